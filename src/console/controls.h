@@ -1,0 +1,132 @@
+#pragma once
+// The operations the console logic may perform on the window's controls.
+// Toolkit-free: the Qt widgets and the headless controls both implement them.
+//
+// Contract kept by every implementation:
+// - CheckBox::SetChecked runs the click handler inside the setter, only when
+//   the state changes; an operator's click changes the state, then runs it.
+// - ComboBox's change handler runs only on an operator's pick.
+// - Timer::SetEnabled(true) on a running timer leaves its count running.
+// - Handlers started by the toolkit (operator, timer, port) run through the
+//   HandlerGuard; handlers started by code run inside the calling handler, so
+//   an error they raise reaches the caller.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/colours.h"
+
+namespace zmt {
+
+using Handler = std::function<void()>;
+
+class Control {
+ public:
+  virtual ~Control() = default;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool Enabled() const = 0;
+};
+
+class CheckBox : public Control {
+ public:
+  virtual bool Checked() const = 0;
+  virtual void SetChecked(bool checked) = 0;
+  virtual int Tag() const = 0;
+  virtual void SetTag(int tag) = 0;
+  virtual void SetOnClick(Handler handler) = 0;
+};
+
+enum class ComboStyle { DropDown, DropDownList };  // editable / fixed list
+
+class ComboBox : public Control {
+ public:
+  virtual void AddItem(const std::string& text) = 0;
+  virtual void SetItems(const std::vector<std::string>& items) = 0;
+  virtual std::vector<std::string> Items() const = 0;
+  virtual void Clear() = 0;  // no items, empty text
+  // -1 when nothing is selected. Setting an index outside the list leaves
+  // nothing selected and an empty text.
+  virtual int ItemIndex() const = 0;
+  virtual void SetItemIndex(int index) = 0;
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual int IndexOf(const std::string& text) const = 0;
+  virtual ComboStyle Style() const = 0;
+  virtual void SetStyle(ComboStyle style) = 0;  // keeps items and selection
+  virtual void SetOnChange(Handler handler) = 0;
+};
+
+class Edit : public Control {
+ public:
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+};
+
+class Label {
+ public:
+  virtual ~Label() = default;
+  virtual std::string Caption() const = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+};
+
+class Shape {
+ public:
+  virtual ~Shape() = default;
+  virtual Colour BrushColour() const = 0;
+  virtual void SetBrushColour(Colour colour) = 0;
+};
+
+class Button : public Control {
+ public:
+  virtual void SetOnClick(Handler handler) = 0;
+};
+
+class ProgressBar {
+ public:
+  virtual ~ProgressBar() = default;
+  virtual bool Visible() const = 0;
+  virtual void SetVisible(bool visible) = 0;
+  // A position above the maximum is kept and shows as a full bar.
+  virtual int Position() const = 0;
+  virtual void SetPosition(int position) = 0;
+  virtual int Max() const = 0;
+  virtual void SetMax(int max) = 0;
+};
+
+class Memo {
+ public:
+  virtual ~Memo() = default;
+  virtual std::vector<std::string> Lines() const = 0;
+  virtual void Clear() = 0;
+  virtual void AppendLine(const std::string& line) = 0;
+};
+
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual int Interval() const = 0;
+  virtual void SetOnTimer(Handler handler) = 0;
+};
+
+enum class MessageKind { Warning, Error };
+
+// A modal box with one "OK". While it is open, timers and port data go on
+// being handled; Show returns when the operator has closed it.
+class MessageBox {
+ public:
+  virtual ~MessageBox() = default;
+  virtual void Show(MessageKind kind, const std::string& text) = 0;
+};
+
+// The main window: Close runs the close handler through the guard and
+// completes the close only when the handler did not raise.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual void Close() = 0;
+  virtual void SetOnClose(Handler handler) = 0;
+};
+
+}  // namespace zmt

@@ -1,0 +1,100 @@
+#include "console/headless/headless_controls.h"
+
+namespace zmt::headless {
+
+void HCheckBox::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  if (onClick_) onClick_();
+}
+
+void HCheckBox::Click() {
+  if (!enabled_) return;
+  checked_ = !checked_;
+  guard_.Run(onClick_);
+}
+
+void HComboBox::SetItems(const std::vector<std::string>& items) {
+  items_ = items;
+  index_ = -1;
+  if (style_ == ComboStyle::DropDownList) text_.clear();
+}
+
+void HComboBox::Clear() {
+  items_.clear();
+  index_ = -1;
+  text_.clear();
+}
+
+void HComboBox::SetItemIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) {
+    index_ = -1;
+    text_.clear();
+    return;
+  }
+  index_ = index;
+  text_ = items_[static_cast<std::size_t>(index)];
+}
+
+void HComboBox::SetText(const std::string& text) {
+  // A fixed list can only show one of its items.
+  if (style_ == ComboStyle::DropDownList) {
+    SetItemIndex(IndexOf(text));
+    return;
+  }
+  text_ = text;
+}
+
+int HComboBox::IndexOf(const std::string& text) const {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i] == text) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void HComboBox::Pick(int index) {
+  if (!enabled_) return;
+  SetItemIndex(index);
+  guard_.Run(onChange_);
+}
+
+void HComboBox::Type(const std::string& text) {
+  if (!enabled_ || style_ != ComboStyle::DropDown) return;
+  text_ = text;
+  index_ = -1;
+}
+
+void HButton::Click() {
+  if (enabled_) guard_.Run(onClick_);
+}
+
+HTimer::HTimer(HeadlessLoop& loop, HandlerGuard& guard, int interval)
+    : loop_(loop), interval_(interval) {
+  id_ = loop_.AddTimer([this, &guard] { guard.Run(onTimer_); });
+}
+
+void HTimer::SetEnabled(bool enabled) {
+  if (!enabled) {
+    loop_.StopTimer(id_);
+  } else if (!loop_.TimerRunning(id_)) {
+    loop_.StartTimer(id_, interval_);
+  }
+}
+
+void HMessageBox::Show(MessageKind kind, const std::string& text) {
+  shown.push_back({kind, text});
+  const Shown current = shown.back();
+  if (whileOpen) whileOpen(current);
+}
+
+void HWindow::Close() {
+  if (guard_.Run(onClose_)) closed_ = true;
+}
+
+ErrorPresenter::Choice HErrorPresenter::Present(const std::string& text) {
+  presented.push_back(text);
+  if (whileOpen) whileOpen();
+  return answer;
+}
+
+}  // namespace zmt::headless

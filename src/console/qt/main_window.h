@@ -1,0 +1,82 @@
+#pragma once
+// The console's one window: every control at its design place and size,
+// with its texts, tab order and cursor. The widgets carry their control
+// names as objectName; each edit and combo box carries the text of its
+// caption label as accessible name.
+#include <QWidget>
+#include <memory>
+
+#include "console/form_controls.h"
+#include "console/handler_guard.h"
+#include "console/qt/qt_controls.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QLabel;
+class QPushButton;
+class QProgressBar;
+class QPlainTextEdit;
+class QGroupBox;
+
+namespace zmt {
+
+class MainWindow : public QWidget, public Window {
+ public:
+  explicit MainWindow(HandlerGuard& guard);
+  ~MainWindow() override;
+
+  FormControls Controls();
+
+  // Window
+  void Close() override { close(); }
+  void SetOnClose(Handler handler) override { onClose_ = std::move(handler); }
+
+  // Shows the window centred on its screen.
+  void ShowCentred();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct Adapters;
+  void BuildLinkGroup();
+  void BuildCommandGroup();
+  void BuildReceiveGroup();
+  void SetTabOrder();
+
+  HandlerGuard& guard_;
+  Handler onClose_;
+
+  QGroupBox* groupBox1_ = nullptr;
+  QGroupBox* groupBox2_ = nullptr;
+  QGroupBox* groupBox3_ = nullptr;
+  QCheckBox* chkCom_ = nullptr;
+  QCheckBox* chkTcp_ = nullptr;
+  QComboBox* cbCom_ = nullptr;
+  QComboBox* cbBaud_ = nullptr;
+  QLineEdit* edtTCP_ = nullptr;
+  QLineEdit* edtPort_ = nullptr;
+  QCheckBox* chkService_ = nullptr;
+  QProgressBar* pb1_ = nullptr;
+  QLineEdit* edtMachineID_ = nullptr;
+  QLabel* lbCmd_ = nullptr;
+  QComboBox* cbCmd_ = nullptr;
+  QPushButton* btnSend_ = nullptr;
+  QLabel* lbparam_ = nullptr;
+  QComboBox* cbParam_ = nullptr;
+  QLineEdit* edtRecieve_ = nullptr;
+  QPlainTextEdit* mmRecieve_ = nullptr;
+  QPushButton* btnClose_ = nullptr;
+  class IndicatorShape* shpCom_ = nullptr;
+  class IndicatorShape* shpTCP_ = nullptr;
+  class IndicatorShape* shpService_ = nullptr;
+
+  std::unique_ptr<Adapters> adapters_;
+};
+
+// "MS Sans Serif" where installed, else Liberation Sans, 11 pixels high
+// (8 points at 96 dots per inch, the size the layout was drawn for).
+QFont ConsoleFont();
+
+}  // namespace zmt

@@ -1,0 +1,173 @@
+#include "console/qt/qt_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "console/qt/indicator_shape.h"
+#include "console/qt/qt_text.h"
+#include "console/texts.h"
+
+namespace zmt {
+
+QtCheckBox::QtCheckBox(QCheckBox* widget, HandlerGuard& guard) : widget_(widget) {
+  // toggled, not clicked: the keyboard toggles too, and the state has
+  // changed by the time the handler runs.
+  QObject::connect(widget_, &QCheckBox::toggled, widget_, [this, &guard] { guard.Run(onClick_); });
+}
+void QtCheckBox::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+bool QtCheckBox::Enabled() const { return widget_->isEnabled(); }
+bool QtCheckBox::Checked() const { return widget_->isChecked(); }
+void QtCheckBox::SetChecked(bool checked) {
+  if (widget_->isChecked() == checked) return;
+  {
+    const QSignalBlocker blocker(widget_);
+    widget_->setChecked(checked);
+  }
+  if (onClick_) onClick_();
+}
+
+QtComboBox::QtComboBox(QComboBox* widget, HandlerGuard& guard) : widget_(widget) {
+  // activated: only the operator's pick, never a selection made by code.
+  QObject::connect(widget_, &QComboBox::activated, widget_, [this, &guard] { guard.Run(onChange_); });
+}
+void QtComboBox::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+bool QtComboBox::Enabled() const { return widget_->isEnabled(); }
+void QtComboBox::AddItem(const std::string& text) { widget_->addItem(ToQt(text)); }
+void QtComboBox::SetItems(const std::vector<std::string>& items) {
+  widget_->clear();
+  for (const auto& item : items) widget_->addItem(ToQt(item));
+  widget_->setCurrentIndex(-1);
+}
+std::vector<std::string> QtComboBox::Items() const {
+  std::vector<std::string> items;
+  for (int i = 0; i < widget_->count(); ++i) items.push_back(FromQt(widget_->itemText(i)));
+  return items;
+}
+void QtComboBox::Clear() {
+  widget_->clear();
+  widget_->clearEditText();
+}
+int QtComboBox::ItemIndex() const { return widget_->currentIndex(); }
+void QtComboBox::SetItemIndex(int index) {
+  widget_->setCurrentIndex(index >= 0 && index < widget_->count() ? index : -1);
+}
+std::string QtComboBox::Text() const { return FromQt(widget_->currentText()); }
+void QtComboBox::SetText(const std::string& text) {
+  if (widget_->isEditable()) {
+    widget_->setEditText(ToQt(text));
+  } else {
+    SetItemIndex(IndexOf(text));
+  }
+}
+int QtComboBox::IndexOf(const std::string& text) const {
+  return widget_->findText(ToQt(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+ComboStyle QtComboBox::Style() const {
+  return widget_->isEditable() ? ComboStyle::DropDown : ComboStyle::DropDownList;
+}
+void QtComboBox::SetStyle(ComboStyle style) {
+  const bool editable = style == ComboStyle::DropDown;
+  if (widget_->isEditable() == editable) return;
+  const QString text = widget_->currentText();
+  const int index = widget_->currentIndex();
+  widget_->setEditable(editable);
+  if (editable) {
+    widget_->setInsertPolicy(QComboBox::NoInsert);  // Enter must not add the typed text
+    widget_->setCompleter(nullptr);
+    widget_->setEditText(text);
+  }
+  widget_->setCurrentIndex(index);
+}
+
+void QtEdit::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+bool QtEdit::Enabled() const { return widget_->isEnabled(); }
+std::string QtEdit::Text() const { return FromQt(widget_->text()); }
+void QtEdit::SetText(const std::string& text) { widget_->setText(ToQt(text)); }
+
+std::string QtLabel::Caption() const { return FromQt(widget_->text()); }
+void QtLabel::SetCaption(const std::string& caption) {
+  widget_->setText(ToQt(caption));
+  widget_->adjustSize();
+}
+
+Colour QtShape::BrushColour() const { return widget_->Fill(); }
+void QtShape::SetBrushColour(Colour colour) { widget_->SetFill(colour); }
+
+QtButton::QtButton(QPushButton* widget, HandlerGuard& guard) : widget_(widget) {
+  QObject::connect(widget_, &QPushButton::clicked, widget_, [this, &guard] { guard.Run(onClick_); });
+}
+void QtButton::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+bool QtButton::Enabled() const { return widget_->isEnabled(); }
+
+QtProgressBar::QtProgressBar(QProgressBar* widget) : widget_(widget) { Show(); }
+bool QtProgressBar::Visible() const { return !widget_->isHidden(); }
+void QtProgressBar::SetVisible(bool visible) { widget_->setVisible(visible); }
+void QtProgressBar::SetPosition(int position) {
+  position_ = position;
+  Show();
+}
+void QtProgressBar::SetMax(int max) {
+  max_ = max;
+  Show();
+}
+void QtProgressBar::Show() {
+  // QProgressBar ignores values outside its range; past the maximum the bar
+  // is shown full while the position itself keeps counting.
+  widget_->setRange(0, max_);
+  widget_->setValue(std::clamp(position_, 0, std::max(0, max_)));
+}
+
+QtMemo::QtMemo(QPlainTextEdit* widget)
+    : widget_(widget), hasLines_(!widget->document()->isEmpty()) {}
+std::vector<std::string> QtMemo::Lines() const {
+  // An empty document is either no lines or one empty line; we remember which.
+  std::vector<std::string> lines;
+  if (!hasLines_ && widget_->document()->isEmpty()) return lines;
+  for (const QString& line : widget_->toPlainText().split(QLatin1Char('\n'))) {
+    lines.push_back(FromQt(line));
+  }
+  return lines;
+}
+void QtMemo::Clear() {
+  widget_->clear();
+  hasLines_ = false;
+}
+void QtMemo::AppendLine(const std::string& line) {
+  if (!hasLines_ && widget_->document()->isEmpty()) {
+    widget_->setPlainText(ToQt(line));
+  } else {
+    widget_->appendPlainText(ToQt(line));
+  }
+  hasLines_ = true;
+}
+
+QtTimer::QtTimer(int interval, HandlerGuard& guard) {
+  timer_.setInterval(interval);
+  QObject::connect(&timer_, &QTimer::timeout, &timer_, [this, &guard] { guard.Run(onTimer_); });
+}
+void QtTimer::SetEnabled(bool enabled) {
+  if (!enabled) {
+    timer_.stop();
+  } else if (!timer_.isActive()) {
+    timer_.start();  // start() would restart a running timer
+  }
+}
+
+void QtMessageBox::Show(MessageKind kind, const std::string& text) {
+  const bool warning = kind == MessageKind::Warning;
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical,
+                  warning ? texts::kWarningTitle : texts::kErrorTitle, ToQt(text), QMessageBox::Ok,
+                  parent_);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+}  // namespace zmt

@@ -1,0 +1,161 @@
+#pragma once
+// The control operations on Qt widgets. Events the toolkit starts run the
+// handler through the guard; when code changes a check box, the widget's
+// signal is blocked and the handler runs directly, so that an error it
+// raises reaches the handler that made the change and never crosses Qt.
+#include <QTimer>
+
+#include "console/controls.h"
+#include "console/handler_guard.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QLabel;
+class QPushButton;
+class QProgressBar;
+class QPlainTextEdit;
+class QWidget;
+
+namespace zmt {
+
+class IndicatorShape;
+
+class QtCheckBox : public CheckBox {
+ public:
+  QtCheckBox(QCheckBox* widget, HandlerGuard& guard);
+  void SetEnabled(bool enabled) override;
+  bool Enabled() const override;
+  bool Checked() const override;
+  void SetChecked(bool checked) override;
+  int Tag() const override { return tag_; }
+  void SetTag(int tag) override { tag_ = tag; }
+  void SetOnClick(Handler handler) override { onClick_ = std::move(handler); }
+
+ private:
+  QCheckBox* widget_;
+  int tag_ = 0;
+  Handler onClick_;
+};
+
+class QtComboBox : public ComboBox {
+ public:
+  QtComboBox(QComboBox* widget, HandlerGuard& guard);
+  void SetEnabled(bool enabled) override;
+  bool Enabled() const override;
+  void AddItem(const std::string& text) override;
+  void SetItems(const std::vector<std::string>& items) override;
+  std::vector<std::string> Items() const override;
+  void Clear() override;
+  int ItemIndex() const override;
+  void SetItemIndex(int index) override;
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
+  int IndexOf(const std::string& text) const override;
+  ComboStyle Style() const override;
+  void SetStyle(ComboStyle style) override;
+  void SetOnChange(Handler handler) override { onChange_ = std::move(handler); }
+
+ private:
+  QComboBox* widget_;
+  Handler onChange_;
+};
+
+class QtEdit : public Edit {
+ public:
+  explicit QtEdit(QLineEdit* widget) : widget_(widget) {}
+  void SetEnabled(bool enabled) override;
+  bool Enabled() const override;
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
+
+ private:
+  QLineEdit* widget_;
+};
+
+class QtLabel : public Label {
+ public:
+  explicit QtLabel(QLabel* widget) : widget_(widget) {}
+  std::string Caption() const override;
+  void SetCaption(const std::string& caption) override;  // sizes itself to the text
+
+ private:
+  QLabel* widget_;
+};
+
+class QtShape : public Shape {
+ public:
+  explicit QtShape(IndicatorShape* widget) : widget_(widget) {}
+  Colour BrushColour() const override;
+  void SetBrushColour(Colour colour) override;
+
+ private:
+  IndicatorShape* widget_;
+};
+
+class QtButton : public Button {
+ public:
+  QtButton(QPushButton* widget, HandlerGuard& guard);
+  void SetEnabled(bool enabled) override;
+  bool Enabled() const override;
+  void SetOnClick(Handler handler) override { onClick_ = std::move(handler); }
+
+ private:
+  QPushButton* widget_;
+  Handler onClick_;
+};
+
+class QtProgressBar : public ProgressBar {
+ public:
+  explicit QtProgressBar(QProgressBar* widget);
+  bool Visible() const override;
+  void SetVisible(bool visible) override;
+  int Position() const override { return position_; }
+  void SetPosition(int position) override;
+  int Max() const override { return max_; }
+  void SetMax(int max) override;
+
+ private:
+  void Show();
+  QProgressBar* widget_;
+  int position_ = 0;
+  int max_ = 100;
+};
+
+class QtMemo : public Memo {
+ public:
+  explicit QtMemo(QPlainTextEdit* widget);
+  std::vector<std::string> Lines() const override;
+  void Clear() override;
+  void AppendLine(const std::string& line) override;
+
+ private:
+  QPlainTextEdit* widget_;
+  bool hasLines_;
+};
+
+class QtTimer : public Timer {
+ public:
+  QtTimer(int interval, HandlerGuard& guard);
+  bool Enabled() const override { return timer_.isActive(); }
+  void SetEnabled(bool enabled) override;
+  int Interval() const override { return timer_.interval(); }
+  void SetOnTimer(Handler handler) override { onTimer_ = std::move(handler); }
+  // For tests of the timer contract.
+  const QTimer& Raw() const { return timer_; }
+
+ private:
+  QTimer timer_;
+  Handler onTimer_;
+};
+
+class QtMessageBox : public MessageBox {
+ public:
+  explicit QtMessageBox(QWidget* parent) : parent_(parent) {}
+  void Show(MessageKind kind, const std::string& text) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace zmt

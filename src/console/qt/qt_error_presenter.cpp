@@ -1,0 +1,33 @@
+#include "console/qt/qt_error_presenter.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "console/qt/qt_text.h"
+#include "console/texts.h"
+
+namespace zmt {
+
+void QtScheduler::Post(std::function<void()> work) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+ErrorPresenter::Choice QtErrorPresenter::Present(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, ToQt(texts::kErrorReportTitle), ToQt(text),
+                  QMessageBox::NoButton, parent_);
+  box.setObjectName(QStringLiteral("errorReport"));
+  box.setWindowModality(Qt::ApplicationModal);
+  QPushButton* goOn = box.addButton(ToQt(texts::kErrorReportContinue), QMessageBox::AcceptRole);
+  QPushButton* quit = box.addButton(ToQt(texts::kErrorReportQuit), QMessageBox::DestructiveRole);
+  goOn->setObjectName(QStringLiteral("errorReportContinue"));
+  quit->setObjectName(QStringLiteral("errorReportQuit"));
+  box.setDefaultButton(goOn);
+  box.setEscapeButton(goOn);
+  box.exec();
+  return box.clickedButton() == quit ? Choice::Quit : Choice::Continue;
+}
+
+void QtErrorPresenter::Quit() { QCoreApplication::exit(1); }
+
+}  // namespace zmt

@@ -1,0 +1,21 @@
+#include "console/settings.h"
+
+namespace zmt {
+
+void LoadSettings(const FormControls& c, const IniFile& file) {
+  c.cbCom.SetItemIndex(file.ReadInteger(kSettingsSection, "COMNUM", 0));
+  c.cbBaud.SetItemIndex(file.ReadInteger(kSettingsSection, "COMBAUD", 0));
+  c.edtTCP.SetText(file.ReadString(kSettingsSection, "IP", ""));
+  c.edtPort.SetText(file.ReadString(kSettingsSection, "PORT", ""));
+  c.edtMachineID.SetText(file.ReadString(kSettingsSection, "MACHINEID", ""));
+}
+
+void SaveSettings(const FormControls& c, IniFile& file) {
+  file.WriteInteger(kSettingsSection, "COMNUM", c.cbCom.ItemIndex());
+  file.WriteInteger(kSettingsSection, "COMBAUD", c.cbBaud.ItemIndex());
+  file.WriteString(kSettingsSection, "IP", c.edtTCP.Text());
+  file.WriteString(kSettingsSection, "PORT", c.edtPort.Text());
+  file.WriteString(kSettingsSection, "MACHINEID", c.edtMachineID.Text());
+}
+
+}  // namespace zmt

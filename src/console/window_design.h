@@ -1,0 +1,17 @@
+#pragma once
+// Design-time values of the main window that both the Qt window and the
+// headless form start from.
+#include <array>
+
+namespace zmt::design {
+
+inline constexpr std::array<const char*, 4> kComItems{"COM 1", "COM 2", "COM 3", "COM 4"};
+inline constexpr std::array<const char*, 11> kBaudItems{
+    "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400", "56000", "115200"};
+inline constexpr const char* kDefaultAddress = "127.0.0.1";
+inline constexpr const char* kDefaultPort = "23";
+inline constexpr const char* kDefaultMachineId = "0";
+inline constexpr int kTmr0Interval = 100;
+inline constexpr int kTmr1Interval = 6000;
+
+}  // namespace zmt::design

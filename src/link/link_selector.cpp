@@ -1,0 +1,89 @@
+#include "link/link_selector.h"
+
+#include <exception>
+
+#include "console/colours.h"
+#include "console/texts.h"
+#include "protocol/integer_text.h"
+
+namespace zmt {
+namespace {
+
+// What differs between the two links; the handler itself is one pattern.
+struct LinkSide {
+  CheckBox& own;
+  CheckBox& other;
+  Shape& indicator;
+  Control& field1;
+  Control& field2;
+  const char* failure;
+  void (*configure)(const LinkContext&);
+  void (*untick)(const LinkContext&);
+};
+
+void ConfigureSerial(const LinkContext& link) {
+  link.port.SetDeviceLayer(DeviceLayer::dlWin32);
+  link.port.SetComNumber(link.c.cbCom.ItemIndex() + 1);
+  link.port.SetBaud(ReadInteger(link.c.cbBaud.Text()));
+}
+
+void ConfigureTcp(const LinkContext& link) {
+  link.port.SetDeviceLayer(DeviceLayer::dlWinsock);
+  link.port.SetWsAddress(link.c.edtTCP.Text());
+  link.port.SetWsPort(link.c.edtPort.Text());
+}
+
+void UntickSerial(const LinkContext& link) {
+  link.c.chkService.SetEnabled(false);
+  link.c.shpCom.SetBrushColour(kIndicatorOff);
+  link.port.SetOpen(false);
+  link.c.cbCom.SetEnabled(true);
+  link.c.cbBaud.SetEnabled(true);
+}
+
+void UntickTcp(const LinkContext& link) {
+  link.c.shpTCP.SetBrushColour(kIndicatorOff);
+  link.port.SetOpen(false);
+  link.c.edtTCP.SetEnabled(true);
+  link.c.edtPort.SetEnabled(true);
+  link.c.chkService.SetEnabled(false);
+}
+
+void LinkClick(const LinkContext& link, const LinkSide& side) {
+  if (link.waitingForService) {
+    side.own.SetChecked(false);
+    return;
+  }
+  if (!side.own.Checked()) {
+    side.untick(link);
+    return;
+  }
+  try {
+    side.other.SetChecked(!side.own.Checked());
+    side.configure(link);
+    link.port.SetOpen(true);
+    side.indicator.SetBrushColour(kIndicatorOn);
+    side.field1.SetEnabled(false);
+    side.field2.SetEnabled(false);
+    link.c.chkService.SetEnabled(true);
+  } catch (const std::exception&) {
+    link.c.box.Show(MessageKind::Error, side.failure);
+    side.own.SetChecked(false);
+  }
+}
+
+}  // namespace
+
+void SerialLinkClick(const LinkContext& link) {
+  const auto& c = link.c;
+  LinkClick(link, {c.chkCom, c.chkTcp, c.shpCom, c.cbCom, c.cbBaud, texts::kSerialOpenFailed,
+                   ConfigureSerial, UntickSerial});
+}
+
+void TcpLinkClick(const LinkContext& link) {
+  const auto& c = link.c;
+  LinkClick(link, {c.chkTcp, c.chkCom, c.shpTCP, c.edtTCP, c.edtPort, texts::kTcpOpenFailed,
+                   ConfigureTcp, UntickTcp});
+}
+
+}  // namespace zmt

@@ -1,0 +1,45 @@
+#pragma once
+// The port component as the console uses it: one instance that carries the
+// serial link or the TCP link. Toolkit-free; the Qt implementation and the
+// test fakes implement it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zmt {
+
+enum class DeviceLayer { dlWin32, dlWinsock };  // serial / TCP
+
+class Port {
+ public:
+  virtual ~Port() = default;
+
+  // Settings are kept for the next open. While open: a layer change is
+  // ignored, a new ComNumber closes and reopens, a new Baud applies at once,
+  // a changed address or port raises.
+  virtual void SetDeviceLayer(DeviceLayer layer) = 0;
+  virtual DeviceLayer GetDeviceLayer() const = 0;
+  virtual void SetComNumber(int comNumber) = 0;  // 1 = COM1
+  virtual void SetBaud(std::int32_t baud) = 0;
+  virtual void SetWsAddress(const std::string& address) = 0;
+  virtual void SetWsPort(const std::string& port) = 0;
+
+  // Open(true) opens at once and raises on failure (the port stays closed);
+  // nothing if already open. Open(false) closes; nothing if closed.
+  virtual void SetOpen(bool open) = 0;
+  virtual bool Open() const = 0;
+
+  // Queues the whole text and returns; raises PortNotOpenError when closed.
+  virtual void Write(std::string_view bytes) = 0;
+  // The next received byte.
+  virtual char ReadChar() = 0;
+
+  // Raised when received bytes wait; count is how many (at most 65535).
+  // Bytes the handler reads are consumed; unread ones count again in the
+  // next event, which comes with new bytes.
+  using TriggerAvail = std::function<void(Port& cp, std::uint16_t count)>;
+  virtual void SetOnTriggerAvail(TriggerAvail handler) = 0;
+};
+
+}  // namespace zmt

@@ -1,0 +1,245 @@
+#include "link/qt/qt_port.h"
+
+#include <netdb.h>
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QTcpSocket>
+#include <algorithm>
+
+#include "protocol/errors.h"
+
+namespace zmt {
+namespace {
+
+constexpr std::size_t kMaxCount = 65535;  // OnTriggerAvail's Count is 16-bit
+
+QHostAddress ResolveHost(const std::string& host) {
+  if (host.empty()) throw PortOpenError("empty address");
+  QHostAddress address;
+  if (address.setAddress(QString::fromStdString(host))) return address;
+  const QHostInfo info = QHostInfo::fromName(QString::fromStdString(host));
+  const auto addresses = info.addresses();
+  if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
+    throw PortOpenError("cannot resolve " + host);
+  }
+  const auto ipv4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
+    return a.protocol() == QAbstractSocket::IPv4Protocol;
+  });
+  return ipv4 != addresses.end() ? *ipv4 : addresses.front();
+}
+
+}  // namespace
+
+int ResolveTcpPort(const std::string& port) {
+  if (port.empty()) return 0;
+  if (std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (port.size() > 5) return 0;
+    const int number = std::stoi(port);
+    return number <= 65535 ? number : 0;
+  }
+  if (const servent* service = ::getservbyname(port.c_str(), "tcp")) {
+    return ntohs(static_cast<std::uint16_t>(service->s_port));
+  }
+  return port == "telnet" ? 23 : 0;  // no services database on the machine
+}
+
+QtPort::QtPort(HandlerGuard& guard, SerialDevices devices, QObject* parent)
+    : QObject(parent), guard_(guard), devices_(std::move(devices)) {}
+
+QtPort::~QtPort() { CloseNow(); }
+
+void QtPort::SetDeviceLayer(DeviceLayer layer) {
+  if (!open_) layer_ = layer;
+}
+
+void QtPort::SetComNumber(int comNumber) {
+  const bool reopen = open_ && openLayer_ == DeviceLayer::dlWin32 && comNumber != comNumber_;
+  comNumber_ = comNumber;
+  if (reopen) {
+    CloseNow();
+    SetOpen(true);
+  }
+}
+
+void QtPort::SetBaud(std::int32_t baud) {
+  baud_ = baud;
+  if (open_ && serial_ && !serial_->setBaudRate(baud_)) {
+    throw PortOpenError("baud rate refused: " + std::to_string(baud_));
+  }
+}
+
+void QtPort::SetWsAddress(const std::string& address) {
+  if (open_ && openLayer_ == DeviceLayer::dlWinsock && address != address_) {
+    throw PortOpenError("address changed while open");
+  }
+  address_ = address;
+}
+
+void QtPort::SetWsPort(const std::string& port) {
+  if (open_ && openLayer_ == DeviceLayer::dlWinsock && port != port_) {
+    throw PortOpenError("port changed while open");
+  }
+  port_ = port;
+}
+
+void QtPort::SetOpen(bool open) {
+  if (open == open_) return;
+  if (!open) {
+    CloseNow();
+    return;
+  }
+  if (layer_ == DeviceLayer::dlWin32) {
+    OpenSerial();
+  } else {
+    OpenTcp();
+  }
+  open_ = true;
+  openLayer_ = layer_;
+}
+
+void QtPort::OpenSerial() {
+  const std::string path = devices_.PathFor(comNumber_);
+  if (path.empty()) throw PortOpenError("COM" + std::to_string(comNumber_) + " names no port");
+  auto* serial = new QSerialPort(this);
+  serial->setPortName(QString::fromStdString(path));
+  if (!serial->open(QIODevice::ReadWrite)) {
+    const std::string reason = serial->errorString().toStdString();
+    delete serial;
+    throw PortOpenError(path + ": " + reason);
+  }
+  serial_ = serial;
+  try {
+    ApplySerialSettings();
+  } catch (...) {
+    CloseNow();
+    throw;
+  }
+  connect(serial_, &QSerialPort::readyRead, this, [this] {
+    const QByteArray bytes = serial_->readAll();
+    Received({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+  });
+  connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+    // An adapter pulled out while open: close, so the next write raises
+    // the not-open error instead of the port spinning on a dead device.
+    if (error == QSerialPort::ResourceError) CloseNow();
+  });
+}
+
+void QtPort::ApplySerialSettings() {
+  const bool ok = serial_->setBaudRate(baud_) && serial_->setDataBits(QSerialPort::Data8) &&
+                  serial_->setParity(QSerialPort::NoParity) &&
+                  serial_->setStopBits(QSerialPort::OneStop) &&
+                  serial_->setFlowControl(QSerialPort::NoFlowControl);
+  if (!ok) throw PortOpenError("settings refused: " + serial_->errorString().toStdString());
+  // Devices without modem lines (pseudo-terminals, some USB adapters)
+  // refuse these; the link works without them.
+  serial_->setDataTerminalReady(false);
+  serial_->setRequestToSend(true);
+  serial_->clearError();
+}
+
+void QtPort::OpenTcp() {
+  const QHostAddress host = ResolveHost(address_);
+  const int port = ResolveTcpPort(port_);
+  if (port <= 0) throw PortOpenError("invalid port " + port_);
+
+  socket_ = new QTcpSocket(this);
+  telnet_ = std::make_unique<TelnetCodec>(
+      [this](std::string_view bytes) { SendToNetwork(bytes); },
+      [this](std::string_view bytes) { Received(bytes); });
+  connected_ = false;
+  connectFailed_ = false;
+  waitingOut_.clear();
+
+  connect(socket_, &QTcpSocket::connected, this, [this] {
+    connected_ = true;
+    if (!waitingOut_.empty()) {
+      socket_->write(waitingOut_.data(), static_cast<qint64>(waitingOut_.size()));
+      waitingOut_.clear();
+    }
+  });
+  connect(socket_, &QTcpSocket::readyRead, this, [this] {
+    const QByteArray bytes = socket_->readAll();
+    telnet_->Receive({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+  });
+  connect(socket_, &QTcpSocket::errorOccurred, this, &QtPort::OnSocketError);
+  socket_->connectToHost(host, static_cast<quint16>(port));
+}
+
+void QtPort::OnSocketError(QAbstractSocket::SocketError error) {
+  const bool refusedOrReset = error == QAbstractSocket::ConnectionRefusedError ||
+                              error == QAbstractSocket::RemoteHostClosedError ||
+                              (connected_ && error == QAbstractSocket::NetworkError);
+  if (refusedOrReset) {
+    CloseNow();  // unseen by the console; Open := True connects again
+  } else if (!connected_) {
+    connectFailed_ = true;  // stays open and silent
+  }
+}
+
+void QtPort::CloseNow() {
+  if (serial_) {
+    serial_->disconnect(this);
+    serial_->close();
+    serial_->deleteLater();
+    serial_ = nullptr;
+  }
+  if (socket_) {
+    socket_->disconnect(this);
+    socket_->abort();
+    socket_->deleteLater();
+    socket_ = nullptr;
+  }
+  telnet_.reset();
+  connected_ = false;
+  waitingOut_.clear();
+  received_.clear();
+  readPos_ = 0;
+  open_ = false;
+}
+
+void QtPort::Write(std::string_view bytes) {
+  if (!open_) throw PortNotOpenError();
+  if (serial_) {
+    serial_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  } else if (telnet_) {
+    telnet_->Send(bytes);
+  }
+}
+
+void QtPort::SendToNetwork(std::string_view bytes) {
+  if (!socket_) return;
+  if (connected_) {
+    socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  } else if (!connectFailed_) {
+    waitingOut_.append(bytes);
+  }
+}
+
+char QtPort::ReadChar() {
+  if (readPos_ >= received_.size()) return '\0';
+  return received_[readPos_++];
+}
+
+void QtPort::Received(std::string_view bytes) {
+  received_.append(bytes);
+  DeliverWaiting();
+}
+
+void QtPort::DeliverWaiting() {
+  if (delivering_) return;  // the running handler sees these bytes next time
+  delivering_ = true;
+  while (readPos_ < received_.size() && onTriggerAvail_) {
+    const auto count = static_cast<std::uint16_t>(std::min(received_.size() - readPos_, kMaxCount));
+    const std::size_t before = readPos_;
+    guard_.Run([this, count] { onTriggerAvail_(*this, count); });
+    // Unread bytes wait for the next event, which comes with new bytes.
+    if (readPos_ - before < count) break;
+  }
+  received_.erase(0, readPos_);
+  readPos_ = 0;
+  delivering_ = false;
+}
+
+}  // namespace zmt

@@ -1,0 +1,75 @@
+#pragma once
+// The port component on Qt: a serial port (QSerialPort) or a TCP client
+// connection with telnet framing (QTcpSocket). Received bytes are handed to
+// the OnTriggerAvail handler on the GUI thread, through the handler guard.
+#include <QObject>
+#include <QAbstractSocket>
+#include <QSerialPort>
+#include <memory>
+#include <string>
+
+#include "console/handler_guard.h"
+#include "link/port.h"
+#include "link/serial_devices.h"
+#include "link/telnet_codec.h"
+
+class QTcpSocket;
+
+namespace zmt {
+
+class QtPort : public QObject, public Port {
+ public:
+  QtPort(HandlerGuard& guard, SerialDevices devices, QObject* parent = nullptr);
+  ~QtPort() override;
+
+  void SetDeviceLayer(DeviceLayer layer) override;
+  DeviceLayer GetDeviceLayer() const override { return layer_; }
+  void SetComNumber(int comNumber) override;
+  void SetBaud(std::int32_t baud) override;
+  void SetWsAddress(const std::string& address) override;
+  void SetWsPort(const std::string& port) override;
+  void SetOpen(bool open) override;
+  bool Open() const override { return open_; }
+  void Write(std::string_view bytes) override;
+  char ReadChar() override;
+  void SetOnTriggerAvail(TriggerAvail handler) override { onTriggerAvail_ = std::move(handler); }
+
+  bool Connected() const { return connected_; }
+
+ private:
+  void OpenSerial();
+  void OpenTcp();
+  void CloseNow();
+  void ApplySerialSettings();
+  void SendToNetwork(std::string_view bytes);
+  void OnSocketError(QAbstractSocket::SocketError error);
+  void Received(std::string_view bytes);
+  void DeliverWaiting();
+
+  HandlerGuard& guard_;
+  SerialDevices devices_;
+  DeviceLayer layer_ = DeviceLayer::dlWinsock;
+  int comNumber_ = 0;
+  std::int32_t baud_ = 19200;
+  std::string address_;
+  std::string port_ = "telnet";
+
+  bool open_ = false;
+  DeviceLayer openLayer_ = DeviceLayer::dlWinsock;
+  QSerialPort* serial_ = nullptr;
+  QTcpSocket* socket_ = nullptr;
+  std::unique_ptr<TelnetCodec> telnet_;
+  bool connected_ = false;
+  bool connectFailed_ = false;
+  std::string waitingOut_;  // written before the connection is up
+
+  std::string received_;  // not yet read by the handler
+  std::size_t readPos_ = 0;
+  bool delivering_ = false;
+  TriggerAvail onTriggerAvail_;
+};
+
+// "telnet" and other service names, or a decimal number; 0 when neither.
+int ResolveTcpPort(const std::string& port);
+
+}  // namespace zmt

@@ -1,0 +1,29 @@
+#include "link/serial_devices.h"
+
+#include "console/ini_file.h"
+
+namespace zmt {
+
+void SerialDevices::Map(int comNumber, std::string path) {
+  if (comNumber >= 1 && comNumber <= kCount) mapped_[static_cast<std::size_t>(comNumber - 1)] = std::move(path);
+}
+
+std::string SerialDevices::PathFor(int comNumber) const {
+  if (comNumber < 1 || comNumber > kCount) return "";
+  const std::string& mapped = mapped_[static_cast<std::size_t>(comNumber - 1)];
+#ifdef _WIN32
+  return mapped.empty() ? "COM" + std::to_string(comNumber) : mapped;
+#else
+  return mapped.empty() ? "/dev/ttyS" + std::to_string(comNumber - 1) : mapped;
+#endif
+}
+
+SerialDevices SerialDevices::FromSettings(const IniFile& file) {
+  SerialDevices devices;
+  for (int n = 1; n <= kCount; ++n) {
+    devices.Map(n, file.ReadString(kSection, "COM" + std::to_string(n), ""));
+  }
+  return devices;
+}
+
+}  // namespace zmt

@@ -1,0 +1,92 @@
+#include "protocol/integer_text.h"
+
+#include <cstdio>
+
+#include "protocol/errors.h"
+
+namespace zmt {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<std::uint32_t> ReadHexPattern(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  std::uint32_t pattern = 0;
+  int significant = 0;
+  for (char c : digits) {
+    const int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    if (significant > 0 || d != 0) ++significant;
+    if (significant > 8) return std::nullopt;
+    pattern = (pattern << 4) | static_cast<std::uint32_t>(d);
+  }
+  return pattern;
+}
+
+// Magnitude of a decimal number, or nothing when it exceeds what a signed
+// 32-bit value can hold with a sign (2147483648).
+std::optional<std::uint32_t> ReadDecimalMagnitude(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 2147483648ULL) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> TryReadInteger(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  std::string_view rest = text.substr(pos);
+
+  std::optional<std::string_view> hexDigits;
+  if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
+    hexDigits = rest.substr(1);
+  } else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+    hexDigits = rest.substr(2);
+  }
+
+  if (hexDigits) {
+    const auto pattern = ReadHexPattern(*hexDigits);
+    if (!pattern) return std::nullopt;
+    // Two's complement of the 32-bit pattern; a "-" negates it (wrapping as
+    // the 32-bit machine does for the pattern 80000000).
+    const std::uint32_t result = negative ? (0u - *pattern) : *pattern;
+    return static_cast<std::int32_t>(result);
+  }
+
+  const auto magnitude = ReadDecimalMagnitude(rest);
+  if (!magnitude) return std::nullopt;
+  if (negative) return static_cast<std::int32_t>(0u - *magnitude);
+  if (*magnitude > 2147483647u) return std::nullopt;
+  return static_cast<std::int32_t>(*magnitude);
+}
+
+std::int32_t ReadInteger(std::string_view text) {
+  if (const auto value = TryReadInteger(text)) return *value;
+  throw ConvertError(std::string(text));
+}
+
+std::string HexText(std::int32_t value, int minWidth) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*X", minWidth, static_cast<std::uint32_t>(value));
+  return buffer;
+}
+
+std::string DecimalText(std::int32_t value) { return std::to_string(value); }
+
+}  // namespace zmt

@@ -1,0 +1,27 @@
+#pragma once
+// The one place where texts become numbers and numbers become texts.
+// Every reader of a number (composer, machine address, settings, decoder)
+// goes through these functions so that all of them accept the same texts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zmt {
+
+// Reads a signed 32-bit integer text: leading blanks, one optional sign
+// directly before the number, decimal or hexadecimal ($, x, X, 0x, 0X),
+// nothing after the last digit. Returns nothing for any other text.
+std::optional<std::int32_t> TryReadInteger(std::string_view text);
+
+// As TryReadInteger, but a text that is not an integer text raises ConvertError.
+std::int32_t ReadInteger(std::string_view text);
+
+// Upper-case hexadecimal of the value's 32-bit pattern, zero-padded to at
+// least minWidth digits (negative values always give eight digits).
+std::string HexText(std::int32_t value, int minWidth);
+
+// Base 10 with a leading "-" for negative values and no leading zeros.
+std::string DecimalText(std::int32_t value);
+
+}  // namespace zmt

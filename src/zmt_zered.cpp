@@ -1,0 +1,81 @@
+#include "zmt_zered.h"
+
+#include <filesystem>
+
+#include "console/colours.h"
+#include "console/settings.h"
+#include "link/link_selector.h"
+#include "protocol/composer.h"
+
+namespace zmt {
+
+TForm1::TForm1(FormControls controls, Port& port, std::string executablePath)
+    : ApdWSP(port), c_(controls), executablePath_(std::move(executablePath)) {
+  c_.form.SetOnClose([this] { FormClose(); });
+  c_.btnClose.SetOnClick([this] { btnCloseClick(); });
+  c_.chkCom.SetOnClick([this] { chkComClick(); });
+  c_.chkTcp.SetOnClick([this] { chkTcpClick(); });
+  c_.chkService.SetOnClick([this] { chkServiceClick(); });
+  c_.cbCmd.SetOnChange([this] { cbCmdChange(); });
+  c_.btnSend.SetOnClick([this] { btnSendClick(); });
+  ApdWSP.SetOnTriggerAvail([this](Port& cp, std::uint16_t count) { ApdWSPTriggerAvail(cp, count); });
+  c_.tmr0.SetOnTimer([this] { tmr0Timer(); });
+  c_.tmr1.SetOnTimer([this] { tmr1Timer(); });
+}
+
+void TForm1::FormCreate() {
+  FillCommandBox(c_.cbCmd);                    // 1, 2
+  ParamKinds = BuildParamKinds();              // 3
+  c_.shpCom.SetBrushColour(kIndicatorOff);     // 4
+  c_.shpTCP.SetBrushColour(kIndicatorOff);
+  c_.shpService.SetBrushColour(kIndicatorOff);
+  cbCmdChange();                               // 5
+  c_.chkService.SetEnabled(false);             // 6
+  ServiceActive = false;                       // 7
+  c_.pb1.SetVisible(false);                    // 8
+  c_.mmRecieve.Clear();                        // 9
+  c_.edtRecieve.SetText("");                   // 10
+  LastCmdIndex = -1;                           // 11
+  IniFile = std::make_unique<zmt::IniFile>(SettingsPathFor(executablePath_));  // 12
+  std::error_code ec;
+  if (std::filesystem::exists(IniFile->Path(), ec)) LoadSettings();  // 13
+  if (c_.edtMachineID.Text().empty()) c_.edtMachineID.SetText("0");  // 14
+}
+
+void TForm1::FormClose() { SaveSettings(); }
+
+void TForm1::btnCloseClick() { c_.form.Close(); }
+
+void TForm1::chkComClick() { SerialLinkClick({c_, ApdWSP, WaitingForService}); }
+
+void TForm1::chkTcpClick() { TcpLinkClick({c_, ApdWSP, WaitingForService}); }
+
+void TForm1::chkServiceClick() {
+  // Service mode (request, timeout and leave) is not built yet.
+}
+
+void TForm1::cbCmdChange() { PresentSelectedCommand(c_, ParamKinds); }
+
+void TForm1::btnSendClick() { SendCommand(c_, ParamKinds, ApdWSP, {LastCmdText, LastCmdIndex}); }
+
+void TForm1::ApdWSPTriggerAvail(Port& /*cp*/, std::uint16_t /*count*/) {
+  // The answer line reader is not built yet.
+}
+
+void TForm1::tmr0Timer() {
+  // Progress tick of the service-mode request: not built yet.
+}
+
+void TForm1::tmr1Timer() {
+  // Timeout of the service-mode request: not built yet.
+}
+
+void TForm1::ProcessAnswer(const std::string& /*line*/) {
+  // The answer decoder is not built yet.
+}
+
+void TForm1::LoadSettings() { zmt::LoadSettings(c_, *IniFile); }
+
+void TForm1::SaveSettings() { zmt::SaveSettings(c_, *IniFile); }
+
+}  // namespace zmt

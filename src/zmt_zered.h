@@ -1,0 +1,57 @@
+#pragma once
+// TForm1: the main window's state and handlers. It owns the console state
+// and delegates each handler to the unit that owns its logic. It sees the
+// controls and the port only through their toolkit-free interfaces, so the
+// same class runs in the Qt window and headless in tests.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/form_controls.h"
+#include "console/ini_file.h"
+#include "link/port.h"
+#include "protocol/catalogue.h"
+
+namespace zmt {
+
+class TForm1 {
+ public:
+  // executablePath names the settings file (same path, extension ".ini").
+  TForm1(FormControls controls, Port& port, std::string executablePath);
+
+  // Handlers, wired to their controls by the constructor.
+  void FormCreate();
+  void FormClose();
+  void btnCloseClick();
+  void chkComClick();
+  void chkTcpClick();
+  void chkServiceClick();
+  void cbCmdChange();
+  void btnSendClick();
+  void ApdWSPTriggerAvail(Port& cp, std::uint16_t count);
+  void tmr0Timer();
+  void tmr1Timer();
+
+  // Methods no event calls directly.
+  void ProcessAnswer(const std::string& line);
+  void LoadSettings();
+  void SaveSettings();
+
+  // Console state.
+  ParamKindList ParamKinds;
+  std::string RxBuffer;
+  bool WaitingForService = false;
+  bool ServiceActive = false;
+  std::int32_t LastCmdIndex = -1;
+  std::string LastCmdText;
+  std::unique_ptr<zmt::IniFile> IniFile;
+
+  const FormControls& Controls() const { return c_; }
+  Port& ApdWSP;
+
+ private:
+  FormControls c_;
+  std::string executablePath_;
+};
+
+}  // namespace zmt

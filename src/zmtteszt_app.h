@@ -1,0 +1,36 @@
+#pragma once
+// Everything the running console is made of, wired together: the error
+// reporting, the window, the port component and Form1.
+#include <memory>
+#include <string>
+
+#include "console/error_reporter.h"
+#include "console/handler_guard.h"
+#include "console/qt/main_window.h"
+#include "console/qt/qt_error_presenter.h"
+#include "link/qt/qt_port.h"
+#include "zmt_zered.h"
+
+namespace zmt {
+
+class ConsoleApp {
+ public:
+  // executablePath names the settings file; runs FormCreate.
+  explicit ConsoleApp(const std::string& executablePath);
+
+  MainWindow& Window() { return window_; }
+  QtPort& Port() { return port_; }
+  TForm1& Form1() { return form1_; }
+  ErrorReporter& Reporter() { return reporter_; }
+
+ private:
+  QtScheduler scheduler_;
+  QtErrorPresenter presenter_;
+  ErrorReporter reporter_{scheduler_, presenter_};
+  HandlerGuard guard_{reporter_};
+  MainWindow window_{guard_};
+  QtPort port_;
+  TForm1 form1_;
+};
+
+}  // namespace zmt
