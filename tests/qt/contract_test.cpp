@@ -1,0 +1,173 @@
+// The toolkit behaviours the console relies on, kept by the Qt controls.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "console/headless/headless_loop.h"
+#include "console/qt/qt_controls.h"
+#include "console/qt/qt_error_presenter.h"
+#include "support/modal_closer.h"
+
+namespace zmt {
+
+class RecordingPresenter : public ErrorPresenter {
+ public:
+  Choice Present(const std::string& text) override {
+    texts.push_back(text);
+    return Choice::Continue;
+  }
+  void Quit() override {}
+  std::vector<std::string> texts;
+};
+
+class ContractTest : public QObject {
+  Q_OBJECT
+
+  QtScheduler scheduler;
+  RecordingPresenter presenter;
+  ErrorReporter reporter{scheduler, presenter};
+  HandlerGuard guard{reporter};
+
+ private slots:
+  void init() { presenter.texts.clear(); }
+
+  void checkBoxSetByCodeRunsItsHandlerOnlyOnAChange() {
+    QCheckBox widget;
+    QtCheckBox box(&widget, guard);
+    std::vector<bool> seen;
+    box.SetOnClick([&] { seen.push_back(box.Checked()); });
+
+    box.SetChecked(true);
+    box.SetChecked(true);
+    box.SetChecked(false);
+    QCOMPARE(seen, (std::vector<bool>{true, false}));
+  }
+
+  void checkBoxOperatorClickChangesTheStateThenRunsTheHandler() {
+    QCheckBox widget(QStringLiteral("x"));
+    widget.resize(80, 20);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QtCheckBox box(&widget, guard);
+    std::vector<bool> seen;
+    box.SetOnClick([&] { seen.push_back(box.Checked()); });
+
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(8, 10));
+    QTest::keyClick(&widget, Qt::Key_Space);
+    QCOMPARE(seen, (std::vector<bool>{true, false}));
+  }
+
+  void anErrorOfAHandlerRunByCodeReachesTheCodeThatSetTheBox() {
+    QCheckBox widget;
+    QtCheckBox box(&widget, guard);
+    box.SetOnClick([] { throw std::runtime_error("nested"); });
+    bool caught = false;
+    try {
+      box.SetChecked(true);
+    } catch (const std::runtime_error&) {
+      caught = true;
+    }
+    QVERIFY(caught);
+    QVERIFY(widget.isChecked());
+    QCoreApplication::processEvents();
+    QVERIFY(presenter.texts.empty());
+  }
+
+  void anErrorOfAnOperatorsClickGoesToTheReportNotIntoQt() {
+    QCheckBox widget(QStringLiteral("x"));
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QtCheckBox box(&widget, guard);
+    box.SetOnClick([] { throw std::runtime_error("List index out of bounds (8)"); });
+    QTest::keyClick(&widget, Qt::Key_Space);
+    QTRY_COMPARE(presenter.texts.size(), std::size_t{1});
+    QVERIFY(presenter.texts[0].find("List index out of bounds (8)") != std::string::npos);
+  }
+
+  void comboChangeRunsOnlyOnTheOperatorsPick() {
+    QComboBox widget;
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QtComboBox combo(&widget, guard);
+    combo.AddItem("a");
+    combo.AddItem("b");
+    combo.AddItem("c");
+    int changes = 0;
+    combo.SetOnChange([&] { ++changes; });
+
+    combo.SetItemIndex(1);
+    combo.SetText("c");
+    QCOMPARE(changes, 0);
+    QTest::keyClick(&widget, Qt::Key_Up);
+    QCOMPARE(changes, 1);
+    QCOMPARE(combo.Text(), std::string("b"));
+  }
+
+  void comboIndexOutsideTheListLeavesNoSelection() {
+    QComboBox widget;
+    QtComboBox combo(&widget, guard);
+    combo.AddItem("a");
+    combo.SetItemIndex(0);
+    combo.SetItemIndex(4);
+    QCOMPARE(combo.ItemIndex(), -1);
+    QCOMPARE(combo.Text(), std::string());
+  }
+
+  void comboStyleSwitchKeepsItemsAndSelection() {
+    QComboBox widget;
+    QtComboBox combo(&widget, guard);
+    combo.SetStyle(ComboStyle::DropDown);
+    combo.SetItems({"x", "y"});
+    combo.SetItemIndex(1);
+    combo.SetStyle(ComboStyle::DropDownList);
+    QCOMPARE(combo.Items(), (std::vector<std::string>{"x", "y"}));
+    QCOMPARE(combo.ItemIndex(), 1);
+    combo.SetStyle(ComboStyle::DropDown);
+    QCOMPARE(combo.Text(), std::string("y"));
+  }
+
+  void enablingARunningTimerDoesNotRestartIt() {
+    QtTimer timer(1000, guard);
+    timer.SetEnabled(true);
+    QTest::qWait(300);
+    const int before = timer.Raw().remainingTime();
+    timer.SetEnabled(true);
+    QVERIFY2(timer.Raw().remainingTime() <= before, "the running timer was restarted");
+    QVERIFY(timer.Enabled());
+    timer.SetEnabled(false);
+    QVERIFY(!timer.Enabled());
+  }
+
+  void progressPastTheMaximumShowsAFullBar() {
+    QProgressBar widget;
+    QtProgressBar bar(&widget);
+    bar.SetMax(60);
+    bar.SetPosition(61);
+    QCOMPARE(bar.Position(), 61);
+    QCOMPARE(widget.value(), 60);
+  }
+
+  void aModalBoxKeepsDeliveringTimerTicksAndReturnsWhenClosed() {
+    QWidget window;
+    window.show();
+    QtMessageBox box(&window);
+    QtTimer timer(10, guard);
+    int ticks = 0;
+    timer.SetOnTimer([&] { ++ticks; });
+    timer.SetEnabled(true);
+    testing::ModalCloser closer([&] { return ticks >= 5; });
+
+    box.Show(MessageKind::Warning, "Az eszköz nem található!");
+
+    QCOMPARE(closer.closed, 1);
+    QCOMPARE(closer.title, QStringLiteral("Warning"));
+    QVERIFY(ticks >= 5);
+  }
+};
+
+}  // namespace zmt
+
+QTEST_MAIN(zmt::ContractTest)
+#include "contract_test.moc"

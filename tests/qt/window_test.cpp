@@ -1,0 +1,193 @@
+// The real window: its layout, names, start-up state and the command box.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "console/texts.h"
+#include "support/console_under_test.h"
+
+namespace zmt {
+
+using testing::Find;
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testing::TempDir> dir;
+  std::unique_ptr<ConsoleApp> app;
+  QWidget& window() { return app->Window(); }
+
+ private slots:
+  void init() {
+    dir = std::make_unique<testing::TempDir>();
+    app = std::make_unique<ConsoleApp>(dir->Path("zmtteszt"));
+    app->Window().ShowCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&app->Window()));
+  }
+  void cleanup() {
+    app.reset();
+    dir.reset();
+  }
+
+  void windowHasItsCaptionAndFixedClientArea() {
+    QCOMPARE(window().windowTitle(), QString::fromUtf8(texts::kWindowCaption));
+    QCOMPARE(window().size(), QSize(675, 443));
+    QCOMPARE(window().minimumSize(), window().maximumSize());
+  }
+
+  void controlsStandAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    const struct {
+      const char* name;
+      int x, y, w, h;
+    } places[] = {
+        {"GroupBox1", 8, 8, 281, 153},   {"chkCom", 16, 24, 81, 17},     {"shpCom", 104, 24, 17, 17},
+        {"chkTcp", 168, 24, 65, 17},     {"shpTCP", 248, 24, 17, 17},    {"cbCom", 16, 72, 105, 21},
+        {"edtTCP", 168, 72, 97, 21},     {"cbBaud", 16, 120, 105, 21},   {"edtPort", 168, 120, 97, 21},
+        {"GroupBox2", 304, 8, 361, 153}, {"chkService", 16, 17, 78, 17}, {"shpService", 96, 16, 17, 17},
+        {"pb1", 120, 16, 137, 17},       {"edtMachineID", 265, 37, 81, 21}, {"cbCmd", 16, 72, 241, 21},
+        {"btnSend", 264, 72, 90, 70},    {"cbParam", 16, 120, 241, 21},  {"GroupBox3", 8, 184, 657, 209},
+        {"edtRecieve", 8, 16, 641, 21},  {"mmRecieve", 8, 40, 641, 161}, {"btnClose", 296, 400, 113, 33},
+    };
+    for (const auto& p : places) QTest::newRow(p.name) << QString::fromLatin1(p.name) << QRect(p.x, p.y, p.w, p.h);
+  }
+  void controlsStandAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    auto* widget = window().findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->geometry(), geometry);
+  }
+
+  void labelsFitTheirTextAndDoNotRunIntoTheirNeighbours() {
+    // "Paraméter:" must end before lbparam; "Gépcím: (0-255)" within the group.
+    auto* label7 = Find<QLabel>(window(), "Label7");
+    auto* lbparam = Find<QLabel>(window(), "lbparam");
+    QVERIFY(label7->geometry().right() < lbparam->geometry().left());
+    auto* label1 = Find<QLabel>(window(), "Label1");
+    auto* lbCmd = Find<QLabel>(window(), "lbCmd");
+    QVERIFY(label1->geometry().right() < lbCmd->geometry().left());
+    auto* label6 = Find<QLabel>(window(), "Label6");
+    QVERIFY(label6->geometry().right() < 361);
+    for (auto* label : window().findChildren<QLabel*>()) {
+      QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+    }
+  }
+
+  void editsAndCombosCarryTheirLabelsAsAccessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    const std::pair<const char*, const char*> names[] = {
+        {"cbCom", texts::kPortLabel},       {"edtTCP", texts::kIpLabel},
+        {"cbBaud", texts::kBaudLabel},      {"edtPort", texts::kPortLabel},
+        {"edtMachineID", texts::kMachineIdLabel}, {"cbCmd", texts::kCommandLabel},
+        {"cbParam", texts::kParameterLabel}, {"edtRecieve", texts::kGroupReceive},
+    };
+    for (const auto& [name, label] : names) QTest::newRow(name) << name << QString::fromUtf8(label);
+  }
+  void editsAndCombosCarryTheirLabelsAsAccessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QCOMPARE(window().findChild<QWidget*>(name)->accessibleName(), label);
+  }
+
+  void tabMovesThroughTheControlsInTheirOrder() {
+    const QStringList expected{"chkCom",  "chkTcp",  "edtTCP",  "edtPort",      "cbCom",
+                               "cbBaud",  "cbCmd",   "btnSend", "cbParam",      "edtMachineID",
+                               "edtRecieve", "mmRecieve", "btnClose", "chkCom"};
+    // chkService is disabled at start-up, so Tab skips it.
+    Find<QCheckBox>(window(), "chkCom")->setFocus();
+    QStringList seen{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < expected.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      while (focus && focus->objectName().isEmpty()) focus = focus->parentWidget();  // combo's line edit
+      seen << (focus ? focus->objectName() : QString());
+    }
+    QCOMPARE(seen, expected);
+  }
+
+  void startsInTheStartUpStateWithNoPlaceholderShowing() {
+    QCOMPARE(Find<QLabel>(window(), "lbCmd")->text(), QStringLiteral("ADC"));
+    QCOMPARE(Find<QLabel>(window(), "lbparam")->text(), QStringLiteral("0-3"));
+    auto* cbParam = Find<QComboBox>(window(), "cbParam");
+    QVERIFY(cbParam->isEditable() && cbParam->isEnabled());
+    QCOMPARE(cbParam->currentText(), QString());
+    QCOMPARE(Find<QComboBox>(window(), "cbCmd")->currentText(), QStringLiteral("ADC lekérdezés"));
+    QCOMPARE(Find<QLineEdit>(window(), "edtRecieve")->text(), QString());
+    QCOMPARE(Find<QPlainTextEdit>(window(), "mmRecieve")->toPlainText(), QString());
+    QVERIFY(!Find<QCheckBox>(window(), "chkService")->isEnabled());
+    QVERIFY(Find<QProgressBar>(window(), "pb1")->isHidden());
+    QCOMPARE(Find<QLineEdit>(window(), "edtMachineID")->text(), QStringLiteral("0"));
+    for (const char* placeholder : {"lbCmd", "lbparam", "cbParam", "edtRecieve", "mmRecieve"}) {
+      for (auto* label : window().findChildren<QLabel*>()) QVERIFY(label->text() != placeholder);
+    }
+    QVERIFY(!app->Port().Open());
+  }
+
+  void pickingEachCommandWithTheKeyboardPresentsIt_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("items");
+    QTest::newRow("ADC") << 0 << "ADC" << "0-3" << true << true << "" << 0;
+    QTest::newRow("ADR") << 1 << "ADR" << "0-255" << true << true << "" << 0;
+    QTest::newRow("BR") << 2 << "BR" << "" << true << false << "300" << 8;
+    QTest::newRow("CH") << 3 << "CH" << "" << true << false << "433,1" << 17;
+    QTest::newRow("CR") << 4 << "CR" << "" << false << true << "Nincs paraméter" << 0;
+    QTest::newRow("GDN") << 5 << "GDN" << "" << false << true << "Nincs paraméter" << 0;
+    QTest::newRow("GP") << 6 << "GP" << "" << false << true << "Nincs paraméter" << 0;
+    QTest::newRow("PW") << 7 << "PW" << "" << true << false << "-10" << 4;
+    QTest::newRow("SDN") << 8 << "SDN" << "0-4.294 mlrd." << true << true << "" << 0;
+    QTest::newRow("VDD") << 9 << "VDD" << "" << false << true << "Nincs paraméter" << 0;
+    QTest::newRow("VER") << 10 << "VER" << "" << false << true << "Nincs paraméter" << 0;
+  }
+  void pickingEachCommandWithTheKeyboardPresentsIt() {
+    QFETCH(int, row);
+    QFETCH(QString, code);
+    QFETCH(QString, hint);
+    QFETCH(bool, enabled);
+    QFETCH(bool, editable);
+    QFETCH(QString, text);
+    QFETCH(int, items);
+    auto* cbCmd = Find<QComboBox>(window(), "cbCmd");
+    auto* cbParam = Find<QComboBox>(window(), "cbParam");
+    cbCmd->setFocus();
+    for (int i = 0; i < row; ++i) QTest::keyClick(cbCmd, Qt::Key_Down);
+    if (row == 0) {  // already selected: pick it again from the far end
+      QTest::keyClick(cbCmd, Qt::Key_Down);
+      QTest::keyClick(cbCmd, Qt::Key_Up);
+    }
+    QCOMPARE(cbCmd->currentIndex(), row);
+    QCOMPARE(Find<QLabel>(window(), "lbCmd")->text(), code);
+    QCOMPARE(Find<QLabel>(window(), "lbparam")->text(), hint);
+    QCOMPARE(cbParam->isEnabled(), enabled);
+    QCOMPARE(cbParam->isEditable(), editable);
+    QCOMPARE(cbParam->currentText(), text);
+    QCOMPARE(cbParam->count(), items);
+  }
+
+  void theSendButtonHasAPictureWithADisabledForm() {
+    auto* send = Find<QPushButton>(window(), "btnSend");
+    const QIcon icon = send->icon();
+    QVERIFY(!icon.isNull());
+    const QImage normal = icon.pixmap(16, 16, QIcon::Normal).toImage();
+    const QImage greyed = icon.pixmap(16, 16, QIcon::Disabled).toImage();
+    QVERIFY(normal != greyed);
+  }
+};
+
+}  // namespace zmt
+
+QTEST_MAIN(zmt::WindowTest)
+#include "window_test.moc"

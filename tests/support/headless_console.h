@@ -1,0 +1,30 @@
+#pragma once
+// Form1 on headless controls and a fake port, started as the program starts
+// it, with its settings file in a temporary folder.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "console/headless/headless_form.h"
+#include "fake_port.h"
+#include "temp_dir.h"
+#include "zmt_zered.h"
+
+namespace zmt::testing {
+
+struct HeadlessConsole {
+  explicit HeadlessConsole(const std::string& iniContent = "", bool writeIni = false) {
+    if (writeIni) dir.Write("zmtteszt.ini", iniContent);
+    form = std::make_unique<TForm1>(ui.controls(), port, exePath());
+    ui.guard.Run([this] { form->FormCreate(); });
+  }
+  std::string exePath() const { return dir.Path("zmtteszt"); }
+  std::string iniPath() const { return dir.Path("zmtteszt.ini"); }
+
+  TempDir dir;
+  headless::HeadlessForm ui;
+  FakePort port;
+  std::unique_ptr<TForm1> form;
+};
+
+}  // namespace zmt::testing

@@ -1,0 +1,91 @@
+// Form1 as the program starts it, and what happens when a handler fails.
+#include <gtest/gtest.h>
+
+#include "console/colours.h"
+#include "console/texts.h"
+#include "support/headless_console.h"
+
+namespace zmt {
+namespace {
+
+using testing::HeadlessConsole;
+
+TEST(StartUp, ShowsTheStartUpState) {
+  HeadlessConsole console;
+  const auto& ui = console.ui;
+  const auto& form = *console.form;
+
+  for (const Shape* shape : {static_cast<const Shape*>(&ui.shpCom), static_cast<const Shape*>(&ui.shpTCP),
+                             static_cast<const Shape*>(&ui.shpService)}) {
+    EXPECT_EQ(shape->BrushColour(), kIndicatorOff);
+  }
+  EXPECT_FALSE(ui.chkCom.Checked());
+  EXPECT_FALSE(ui.chkTcp.Checked());
+  EXPECT_FALSE(ui.chkService.Checked());
+  EXPECT_FALSE(ui.chkService.Enabled());
+  EXPECT_EQ(ui.cbCom.Text(), "COM 1");
+  EXPECT_EQ(ui.cbBaud.Text(), "600");
+  EXPECT_EQ(ui.edtTCP.Text(), "127.0.0.1");
+  EXPECT_EQ(ui.edtPort.Text(), "23");
+  EXPECT_EQ(ui.edtMachineID.Text(), "0");
+  EXPECT_EQ(ui.cbCmd.Text(), "ADC lekérdezés");
+  EXPECT_EQ(ui.lbCmd.Caption(), "ADC");
+  EXPECT_EQ(ui.lbparam.Caption(), "0-3");
+  EXPECT_TRUE(ui.cbParam.Enabled());
+  EXPECT_EQ(ui.cbParam.Text(), "");
+  EXPECT_EQ(ui.cbParam.Style(), ComboStyle::DropDown);
+  EXPECT_FALSE(ui.pb1.Visible());
+  EXPECT_EQ(ui.edtRecieve.Text(), "");
+  EXPECT_TRUE(ui.mmRecieve.Lines().empty());
+  EXPECT_TRUE(ui.btnSend.Enabled());
+  EXPECT_FALSE(ui.tmr0.Enabled());
+  EXPECT_FALSE(ui.tmr1.Enabled());
+
+  EXPECT_EQ(form.LastCmdIndex, -1);
+  EXPECT_EQ(form.LastCmdText, "");
+  EXPECT_FALSE(form.WaitingForService);
+  EXPECT_FALSE(form.ServiceActive);
+  EXPECT_EQ(form.RxBuffer, "");
+  EXPECT_EQ(form.IniFile->Path(), console.iniPath());
+
+  EXPECT_FALSE(console.port.Open());
+  EXPECT_EQ(console.port.opens, 0);
+  EXPECT_TRUE(ui.box.shown.empty());
+  EXPECT_TRUE(ui.presenter.presented.empty());
+}
+
+TEST(StartUp, ReadsNoSettingsFileThatIsNotThere) {
+  HeadlessConsole console;
+  EXPECT_FALSE(std::filesystem::exists(console.iniPath()));
+}
+
+TEST(HandlerFailure, EndsTheHandlerReachesTheReportAndLeavesTheConsoleWorking) {
+  HeadlessConsole console;
+  auto& ui = console.ui;
+  auto& form = *console.form;
+  // Service box ticked, link closed: the press reaches the write, which fails.
+  ui.chkService.SetEnabled(true);
+  ui.chkService.Click();
+  ui.cbCmd.Pick(10);
+
+  ui.btnSend.Click();
+  EXPECT_TRUE(ui.presenter.presented.empty()) << "reported from inside the handler";
+  ui.loop.RunPending();
+
+  ASSERT_EQ(ui.presenter.presented.size(), 1u);
+  EXPECT_NE(ui.presenter.presented[0].find("ie_NOpen - device not open"), std::string::npos);
+  EXPECT_NE(ui.presenter.presented[0].find(texts::kErrorReportIntro), std::string::npos);
+  EXPECT_EQ(form.LastCmdText, ":VER;");
+  EXPECT_EQ(form.LastCmdIndex, -1);
+
+  // The console goes on: another command is presented and sent once a link is open.
+  ui.cbCmd.Pick(4);
+  EXPECT_EQ(ui.lbCmd.Caption(), "CR");
+  ui.chkTcp.Click();
+  ui.btnSend.Click();
+  EXPECT_EQ(console.port.written, std::vector<std::string>{":CR;"});
+  EXPECT_EQ(form.LastCmdIndex, 4);
+}
+
+}  // namespace
+}  // namespace zmt
