@@ -210,7 +210,8 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
   const std::string entry = key + "=" + clean;
   const auto loc = Find(lines, section, key);
   if (loc.keyLine) {
-    lines[*loc.keyLine].text = entry;
+    // The key keeps its place and its spelling; only the value changes.
+    lines[*loc.keyLine].text = *KeyName(lines[*loc.keyLine].text) + "=" + clean;
   } else if (loc.sectionLine) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(loc.lastLineOfSection + 1),
                  Line{entry, ending});

@@ -1,0 +1,116 @@
+// The settings through Form1: loaded at start-up, written at every close.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/texts.h"
+#include "support/headless_console.h"
+
+namespace zmt {
+namespace {
+
+using testing::HeadlessConsole;
+
+TEST(Settings, FirstCloseWritesTheDesignValues) {
+  HeadlessConsole console;
+  console.ui.form.Close();
+  EXPECT_TRUE(console.ui.form.Closed());
+  EXPECT_EQ(console.dir.Read("zmtteszt.ini"),
+            "[COMMUNICATION]\nCOMNUM=0\nCOMBAUD=0\nIP=127.0.0.1\nPORT=23\nMACHINEID=0\n");
+}
+
+struct Loaded {
+  const char* name;
+  const char* file;
+  int comIndex;
+  const char* com;
+  int baudIndex;
+  const char* ip;
+  const char* port;
+  const char* machineId;
+};
+
+void PrintTo(const Loaded& l, std::ostream* os) { *os << l.name; }
+
+class LoadSettings : public ::testing::TestWithParam<Loaded> {};
+
+TEST_P(LoadSettings, ShowsWhatTheFileHolds) {
+  const Loaded& l = GetParam();
+  HeadlessConsole console(l.file, true);
+  const auto& ui = console.ui;
+  EXPECT_EQ(ui.cbCom.ItemIndex(), l.comIndex);
+  EXPECT_EQ(ui.cbCom.Text(), l.com);
+  EXPECT_EQ(ui.cbBaud.ItemIndex(), l.baudIndex);
+  EXPECT_EQ(ui.edtTCP.Text(), l.ip);
+  EXPECT_EQ(ui.edtPort.Text(), l.port);
+  EXPECT_EQ(ui.edtMachineID.Text(), l.machineId);
+  // Loading never opens a link.
+  EXPECT_FALSE(ui.chkCom.Checked());
+  EXPECT_FALSE(ui.chkTcp.Checked());
+  EXPECT_EQ(console.port.opens, 0);
+}
+
+const char* const kFull = "[COMMUNICATION]\nCOMNUM=%s\nCOMBAUD=4\nIP=10.0.0.9\nPORT=telnet\nMACHINEID=17\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadSettings,
+    ::testing::Values(
+        Loaded{"com4", "[COMMUNICATION]\nCOMNUM=3\nCOMBAUD=10\nIP=h\nPORT=1\nMACHINEID=7\n", 3, "COM 4", 10, "h", "1", "7"},
+        Loaded{"baud9600", "[COMMUNICATION]\nCOMBAUD=4\n", 0, "COM 1", 4, "", "", "0"},
+        Loaded{"comOutside", "[COMMUNICATION]\nCOMNUM=4\n", -1, "", 0, "", "", "0"},
+        Loaded{"comNegative", "[COMMUNICATION]\nCOMNUM=-1\n", -1, "", 0, "", "", "0"},
+        Loaded{"hex0x", "[COMMUNICATION]\nCOMNUM=0x2\n", 2, "COM 3", 0, "", "", "0"},
+        Loaded{"hexDollar", "[COMMUNICATION]\nCOMNUM=$2\n", 2, "COM 3", 0, "", "", "0"},
+        Loaded{"notANumber", "[COMMUNICATION]\nCOMNUM=2a\n", 0, "COM 1", 0, "", "", "0"},
+        Loaded{"blankAfterSign", "[COMMUNICATION]\nCOMNUM=- 2\n", 0, "COM 1", 0, "", "", "0"},
+        Loaded{"onlyTheSection", "[COMMUNICATION]\n", 0, "COM 1", 0, "", "", "0"},
+        Loaded{"emptyMachineId", "[COMMUNICATION]\nIP=a\nPORT=b\nMACHINEID=\n", 0, "COM 1", 0, "a", "b", "0"},
+        Loaded{"lowerCaseKeys", "[communication]\ncomnum=1\nip=x\nport=y\nmachineid=300\n", 1, "COM 2", 0, "x", "y", "300"},
+        Loaded{"textKeptUnchecked", "[COMMUNICATION]\nMACHINEID=abc\nPORT=0\n", 0, "COM 1", 0, "", "0", "abc"},
+        Loaded{"otherSectionsOnly", "[PORTS]\nCOM1=/dev/ttyUSB0\n", 0, "COM 1", 0, "", "", "0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, AnIndexOutsideTheListIsWrittenBackAsMinusOne) {
+  HeadlessConsole console("[COMMUNICATION]\nCOMNUM=9\nCOMBAUD=-5\n", true);
+  console.ui.form.Close();
+  const std::string file = console.dir.Read("zmtteszt.ini");
+  EXPECT_NE(file.find("COMNUM=-1\n"), std::string::npos);
+  EXPECT_NE(file.find("COMBAUD=-1\n"), std::string::npos);
+}
+
+TEST(Settings, CloseRewritesOnlyTheFiveKeys) {
+  const std::string file =
+      "[PORTS]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[SERVICE]\r\nACCESSCODE=5A13B72C916ED438\r\n"
+      "[COMMUNICATION]\r\n; keep me\r\nCOMNUM=0\r\nEXTRA=1\r\nCOMBAUD=0\r\nIP=a\r\nPORT=b\r\nMACHINEID=c\r\n";
+  HeadlessConsole console(file, true);
+  console.ui.cbCom.Pick(3);
+  console.ui.cbBaud.Pick(10);
+  console.ui.edtTCP.SetText("192.0.2.1");
+  console.ui.edtPort.SetText("2323");
+  console.ui.edtMachineID.SetText("65");
+  console.ui.form.Close();
+  EXPECT_EQ(console.dir.Read("zmtteszt.ini"),
+            "[PORTS]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[SERVICE]\r\nACCESSCODE=5A13B72C916ED438\r\n"
+            "[COMMUNICATION]\r\n; keep me\r\nCOMNUM=3\r\nEXTRA=1\r\nCOMBAUD=10\r\nIP=192.0.2.1\r\n"
+            "PORT=2323\r\nMACHINEID=65\r\n");
+}
+
+TEST(Settings, AFailedCloseIsReportedStopsTheCloseAndALaterCloseSucceeds) {
+  HeadlessConsole console;
+  std::filesystem::create_directory(console.iniPath());  // the path is taken by a folder
+
+  console.ui.btnClose.Click();
+  console.ui.loop.RunPending();
+  EXPECT_FALSE(console.ui.form.Closed());
+  ASSERT_EQ(console.ui.presenter.presented.size(), 1u);
+  EXPECT_NE(console.ui.presenter.presented[0].find("Unable to write to " + console.iniPath()),
+            std::string::npos);
+
+  std::filesystem::remove(console.iniPath());
+  console.ui.form.Close();
+  EXPECT_TRUE(console.ui.form.Closed());
+  EXPECT_TRUE(std::filesystem::is_regular_file(console.iniPath()));
+}
+
+}  // namespace
+}  // namespace zmt
