@@ -9,18 +9,11 @@
 #include "console/qt/qt_controls.h"
 #include "console/qt/qt_error_presenter.h"
 #include "support/modal_closer.h"
+#include "support/recording_presenter.h"
 
 namespace zmt {
 
-class RecordingPresenter : public ErrorPresenter {
- public:
-  Choice Present(const std::string& text) override {
-    texts.push_back(text);
-    return Choice::Continue;
-  }
-  void Quit() override {}
-  std::vector<std::string> texts;
-};
+using testing::RecordingPresenter;
 
 class ContractTest : public QObject {
   Q_OBJECT

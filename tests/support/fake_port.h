@@ -22,7 +22,8 @@ class FakePort : public Port {
   void SetWsPort(const std::string& p) override { port = p; }
   void SetOpen(bool open) override {
     if (open == open_) return;
-    if (open && failOpen) throw PortOpenError("refused");
+    const bool namesNoPort = layer_ == DeviceLayer::dlWin32 && (comNumber < 1 || comNumber > 4);
+    if (open && (failOpen || namesNoPort)) throw PortOpenError("refused");
     open_ = open;
     (open ? opens : closes)++;
   }

@@ -121,8 +121,10 @@ void QtPort::OpenSerial() {
   });
   connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
     // An adapter pulled out while open: close, so the next write raises
-    // the not-open error instead of the port spinning on a dead device.
-    if (error == QSerialPort::ResourceError) CloseNow();
+    // the not-open error. Qt reports a vanished device as ResourceError or
+    // as ReadError; on the latter it re-raises the error for as long as the
+    // port stays open, hundreds of thousands of times a second.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) CloseNow();
   });
 }
 

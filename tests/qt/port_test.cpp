@@ -1,0 +1,306 @@
+// The port component over a real pseudo-terminal and a real TCP connection.
+#include <QTest>
+#include <algorithm>
+#include <numeric>
+
+#include "console/headless/headless_form.h"
+#include "console/qt/qt_controls.h"
+#include "console/qt/qt_error_presenter.h"
+#include "console/texts.h"
+#include "link/qt/qt_port.h"
+#include "protocol/errors.h"
+#include "support/modal_closer.h"
+#include "support/pty_pair.h"
+#include "support/recording_presenter.h"
+#include "support/telnet_peer.h"
+#include "support/temp_dir.h"
+#include "zmt_zered.h"
+
+namespace zmt {
+
+namespace {
+constexpr char IAC = '\xFF';
+
+std::string AllBytes() {
+  std::string bytes(256, '\0');
+  std::iota(bytes.begin(), bytes.end(), '\0');
+  return bytes;
+}
+
+// Reads every byte each event offers and remembers the counts.
+struct Collector {
+  std::string data;
+  std::vector<int> counts;
+  bool hold = false;  // read nothing, so bytes wait
+  Port::TriggerAvail Handler() {
+    return [this](Port& cp, std::uint16_t count) {
+      counts.push_back(count);
+      if (hold) return;
+      for (int i = 0; i < count; ++i) data += cp.ReadChar();
+    };
+  }
+};
+}  // namespace
+
+class PortTest : public QObject {
+  Q_OBJECT
+
+  QtScheduler scheduler;
+  testing::RecordingPresenter presenter;
+  ErrorReporter reporter{scheduler, presenter};
+  HandlerGuard guard{reporter};
+
+  std::unique_ptr<QtPort> SerialPort(std::initializer_list<std::string> paths) {
+    SerialDevices devices;
+    int n = 1;
+    for (const auto& path : paths) devices.Map(n++, path);
+    auto port = std::make_unique<QtPort>(guard, devices);
+    port->SetDeviceLayer(DeviceLayer::dlWin32);
+    port->SetComNumber(1);
+    port->SetBaud(9600);
+    return port;
+  }
+
+  std::unique_ptr<QtPort> TcpPort(const testing::TelnetPeer& peer) {
+    auto port = std::make_unique<QtPort>(guard, SerialDevices{});
+    port->SetDeviceLayer(DeviceLayer::dlWinsock);
+    port->SetWsAddress("127.0.0.1");
+    port->SetWsPort(peer.Port());
+    return port;
+  }
+
+ private slots:
+  void writingToAClosedPortRaisesAndSendsNothing() {
+    QtPort port(guard, SerialDevices{});
+    try {
+      port.Write(":VER;");
+      QFAIL("no error");
+    } catch (const PortNotOpenError& e) {
+      QCOMPARE(std::string(e.what()), std::string("ie_NOpen - device not open"));
+    }
+  }
+
+  void serialBytesArriveUnchanged() {
+    testing::PtyPair pty;
+    auto port = SerialPort({pty.SlavePath()});
+    port->SetOpen(true);
+    QVERIFY(port->Open());
+    port->Write(AllBytes());
+    QCOMPARE(pty.Receive(256), AllBytes());
+  }
+
+  void serialReceivedBytesComeThroughTriggerAvail() {
+    testing::PtyPair pty;
+    auto port = SerialPort({pty.SlavePath()});
+    Collector got;
+    port->SetOnTriggerAvail(got.Handler());
+    port->SetOpen(true);
+    pty.Send(AllBytes());
+    QTRY_COMPARE(got.data.size(), std::size_t{256});
+    QCOMPARE(got.data, AllBytes());
+    QCOMPARE(std::accumulate(got.counts.begin(), got.counts.end(), 0), 256);
+  }
+
+  void serialMissingOrBusyDeviceFailsToOpen() {
+    auto missing = SerialPort({"/dev/zmt-no-such-device"});
+    QVERIFY_THROWS_EXCEPTION(PortOpenError, missing->SetOpen(true));
+    QVERIFY(!missing->Open());
+
+    auto noPort = SerialPort({});
+    noPort->SetComNumber(0);
+    QVERIFY_THROWS_EXCEPTION(PortOpenError, noPort->SetOpen(true));
+
+    testing::PtyPair pty;
+    auto first = SerialPort({pty.SlavePath()});
+    auto second = SerialPort({pty.SlavePath()});
+    first->SetOpen(true);
+    QVERIFY_THROWS_EXCEPTION(PortOpenError, second->SetOpen(true));
+    QVERIFY(!second->Open());
+  }
+
+  void serialNewComNumberWhileOpenReopensOnTheNewDevice() {
+    testing::PtyPair one, two;
+    auto port = SerialPort({one.SlavePath(), two.SlavePath()});
+    port->SetOpen(true);
+    port->SetComNumber(2);
+    QVERIFY(port->Open());
+    port->Write("x");
+    QCOMPARE(two.Receive(1), std::string("x"));
+  }
+
+  void serialDeviceGoneWhileOpenClosesThePort() {
+    testing::PtyPair pty;
+    auto port = SerialPort({pty.SlavePath()});
+    port->SetOpen(true);
+    pty.CloseMaster();  // like an adapter pulled out
+    QTRY_VERIFY(!port->Open());
+    QVERIFY_THROWS_EXCEPTION(PortNotOpenError, port->Write("x"));
+  }
+
+  void tcpWritesAreFramedAndTextBeforeTheConnectionIsKept() {
+    testing::TelnetPeer peer;
+    auto port = TcpPort(peer);
+    port->SetOpen(true);
+    port->Write(std::string{':', 'A', IAC, '\r', ';'});  // before the connection is up
+    QVERIFY(peer.Accept());
+    port->Write("\r\n");
+    QCOMPARE(peer.Received(8), (std::string{':', 'A', IAC, IAC, '\r', '\0', ';', '\r', '\n'}));
+  }
+
+  void tcpNegotiationsAreAnsweredOnTheWire() {
+    testing::TelnetPeer peer;
+    auto port = TcpPort(peer);
+    Collector got;
+    port->SetOnTriggerAvail(got.Handler());
+    port->SetOpen(true);
+    QVERIFY(peer.Accept());
+    peer.Send(std::string{IAC, '\xFD', 24, IAC, '\xFA', 24, 1, IAC, '\xF0', IAC, '\xFB', 1, IAC,
+                          '\xFD', 99} + "SS\r\n");
+    const std::string expected = std::string{IAC, '\xFB', 24, IAC, '\xFA', 24, 0} + "vt100" +
+                                 std::string{IAC, '\xF0', IAC, '\xFD', 1, IAC, '\xFC', 99};
+    QCOMPARE(peer.Received(expected.size()), expected);
+    QTRY_COMPARE(got.data, std::string("SS\r\n"));
+  }
+
+  void tcpMoreThan65535WaitingBytesArriveAsSeveralEvents() {
+    testing::TelnetPeer peer;
+    auto port = TcpPort(peer);
+    Collector got;
+    got.hold = true;
+    port->SetOnTriggerAvail(got.Handler());
+    port->SetOpen(true);
+    QVERIFY(peer.Accept());
+
+    std::string data;
+    for (int i = 0; i < 100000; ++i) data += static_cast<char>(i % 251);
+    std::string framed;
+    for (char c : data) framed += (c == IAC) ? std::string{IAC, IAC} : std::string(1, c);
+    peer.Send(framed);
+    QTRY_VERIFY(!got.counts.empty() && got.counts.back() == 65535);
+
+    got.hold = false;
+    got.counts.clear();
+    peer.Send("!");
+    QTRY_COMPARE(got.data.size(), data.size() + 1);
+    QCOMPARE(got.data, data + "!");
+    QCOMPARE(got.counts.front(), 65535);
+    QVERIFY(std::all_of(got.counts.begin(), got.counts.end(), [](int c) { return c <= 65535; }));
+  }
+
+  void tcpPeerClosingClosesThePortAndOpenConnectsAgain() {
+    testing::TelnetPeer peer;
+    auto port = TcpPort(peer);
+    port->SetOpen(true);
+    QVERIFY(peer.Accept());
+    peer.Disconnect();
+    QTRY_VERIFY(!port->Open());
+    port->SetOpen(true);
+    QVERIFY(peer.Accept());
+    QCOMPARE(peer.Connections(), 2);
+    port->Write("x");
+    QCOMPARE(peer.Received(1), std::string("x"));
+  }
+
+  void tcpSettingsWhileOpen() {
+    testing::TelnetPeer peer;
+    auto port = TcpPort(peer);
+    port->SetOpen(true);
+    port->SetDeviceLayer(DeviceLayer::dlWin32);  // ignored while open
+    QVERIFY(port->GetDeviceLayer() == DeviceLayer::dlWinsock);
+    port->SetWsAddress("127.0.0.1");  // unchanged: fine
+    QVERIFY_THROWS_EXCEPTION(PortOpenError, port->SetWsAddress("127.0.0.2"));
+    QVERIFY_THROWS_EXCEPTION(PortOpenError, port->SetWsPort("1"));
+  }
+
+  void tcpPortNamesAreResolved() {
+    QCOMPARE(ResolveTcpPort("telnet"), 23);
+    QCOMPARE(ResolveTcpPort("2323"), 2323);
+    QCOMPARE(ResolveTcpPort("0"), 0);
+    QCOMPARE(ResolveTcpPort("65536"), 0);
+    QCOMPARE(ResolveTcpPort("no-such-service"), 0);
+    QCOMPARE(ResolveTcpPort(""), 0);
+  }
+
+  void dataArrivesWhileAModalBoxIsOpen() {
+    testing::TelnetPeer peer;
+    auto port = TcpPort(peer);
+    Collector got;
+    port->SetOnTriggerAvail(got.Handler());
+    port->SetOpen(true);
+    QVERIFY(peer.Accept());
+    QWidget window;
+    QtMessageBox box(&window);
+    QTimer::singleShot(50, [&] { peer.Send("N\r\n"); });
+    testing::ModalCloser closer([&] { return got.data == "N\r\n"; });
+    box.Show(MessageKind::Warning, "Hibás szám!");
+    QCOMPARE(closer.closed, 1);
+    QCOMPARE(got.data, std::string("N\r\n"));
+  }
+
+  // The link selector with the real port: each failure of opening gives its
+  // message and leaves no link.
+  void openFailuresThroughTheLinkSelector_data() {
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("serial device missing") << true << "device" << "/dev/zmt-no-such-device";
+    QTest::newRow("no COM selected") << true << "com" << "-1";
+    QTest::newRow("no baud selected") << true << "baud" << "-1";
+    QTest::newRow("empty address") << false << "address" << "";
+    QTest::newRow("unresolvable host") << false << "address" << "no-such-host.invalid";
+    QTest::newRow("port 0") << false << "port" << "0";
+    QTest::newRow("unknown service name") << false << "port" << "no-such-service";
+  }
+  void openFailuresThroughTheLinkSelector() {
+    QFETCH(bool, serial);
+    QFETCH(QString, setting);
+    QFETCH(QString, value);
+    testing::PtyPair pty;
+    testing::TempDir dir;
+    headless::HeadlessForm ui;
+    SerialDevices devices;
+    devices.Map(1, setting == "device" ? value.toStdString() : pty.SlavePath());
+    QtPort port(guard, devices);
+    TForm1 form(ui.controls(), port, dir.Path("zmtteszt"));
+    form.FormCreate();
+    if (setting == "com") ui.cbCom.SetItemIndex(-1);
+    if (setting == "baud") ui.cbBaud.SetItemIndex(-1);
+    if (setting == "address") ui.edtTCP.SetText(value.toStdString());
+    if (setting == "port") ui.edtPort.SetText(value.toStdString());
+
+    (serial ? ui.chkCom : ui.chkTcp).Click();
+
+    QCOMPARE(ui.box.shown.size(), std::size_t{1});
+    QCOMPARE(ui.box.shown[0].text,
+             std::string(serial ? texts::kSerialOpenFailed : texts::kTcpOpenFailed));
+    QVERIFY(!ui.chkCom.Checked() && !ui.chkTcp.Checked());
+    QVERIFY(!port.Open());
+    QVERIFY(!ui.chkService.Enabled());
+    QVERIFY(ui.shpCom.BrushColour() == kIndicatorOff && ui.shpTCP.BrushColour() == kIndicatorOff);
+  }
+
+  void aRefusedConnectionClosesThePortUnseen() {
+    quint16 freePort = 0;
+    {
+      QTcpServer probe;
+      probe.listen(QHostAddress::LocalHost, 0);
+      freePort = probe.serverPort();
+    }
+    testing::TempDir dir;
+    headless::HeadlessForm ui;
+    QtPort port(guard, SerialDevices{});
+    TForm1 form(ui.controls(), port, dir.Path("zmtteszt"));
+    form.FormCreate();
+    ui.edtPort.SetText(std::to_string(freePort));
+    ui.chkTcp.Click();
+    QVERIFY(ui.box.shown.empty());
+    QVERIFY(ui.chkTcp.Checked());
+    QTRY_VERIFY(!port.Open());
+    QVERIFY(ui.shpTCP.BrushColour() == kIndicatorOn);  // the display stays on TCP
+  }
+};
+
+}  // namespace zmt
+
+QTEST_MAIN(zmt::PortTest)
+#include "port_test.moc"

@@ -1,0 +1,50 @@
+#pragma once
+// A TCP peer on 127.0.0.1 standing in for the telnet device.
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <string>
+
+namespace zmt::testing {
+
+class TelnetPeer {
+ public:
+  TelnetPeer() {
+    if (!server_.listen(QHostAddress::LocalHost, 0)) qFatal("listen failed");
+  }
+  std::string Port() const { return std::to_string(server_.serverPort()); }
+  int Connections() const { return connections_; }
+
+  // Waits for the console's connection.
+  bool Accept() {
+    if (!QTest::qWaitFor([&] { return server_.hasPendingConnections(); }, 5000)) return false;
+    socket_ = server_.nextPendingConnection();
+    ++connections_;
+    return socket_ != nullptr;
+  }
+  void Send(const std::string& bytes) {
+    socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    socket_->flush();
+  }
+  // What arrived so far, once at least count bytes did (or five seconds passed).
+  std::string Received(std::size_t count) {
+    (void)QTest::qWaitFor(
+        [&] {
+          received_ += socket_->readAll().toStdString();
+          return received_.size() >= count;
+        },
+        5000);
+    return received_;
+  }
+  void Clear() { received_.clear(); }
+  void Disconnect() { socket_->disconnectFromHost(); }
+
+ private:
+  QTcpServer server_;
+  QTcpSocket* socket_ = nullptr;
+  std::string received_;
+  int connections_ = 0;
+};
+
+}  // namespace zmt::testing

@@ -1,0 +1,183 @@
+// "Soros port" and "TCP/IP": opening, switching and closing the link.
+#include <gtest/gtest.h>
+
+#include "console/colours.h"
+#include "console/texts.h"
+#include "support/headless_console.h"
+
+namespace zmt {
+namespace {
+
+using testing::HeadlessConsole;
+
+enum class Link { None, Serial, Tcp };
+
+void ExpectLinkState(HeadlessConsole& console, Link link) {
+  const auto& ui = console.ui;
+  EXPECT_EQ(ui.chkCom.Checked(), link == Link::Serial);
+  EXPECT_EQ(ui.chkTcp.Checked(), link == Link::Tcp);
+  EXPECT_EQ(ui.shpCom.BrushColour(), link == Link::Serial ? kIndicatorOn : kIndicatorOff);
+  EXPECT_EQ(ui.shpTCP.BrushColour(), link == Link::Tcp ? kIndicatorOn : kIndicatorOff);
+  EXPECT_EQ(ui.cbCom.Enabled(), link != Link::Serial);
+  EXPECT_EQ(ui.cbBaud.Enabled(), link != Link::Serial);
+  EXPECT_EQ(ui.edtTCP.Enabled(), link != Link::Tcp);
+  EXPECT_EQ(ui.edtPort.Enabled(), link != Link::Tcp);
+  EXPECT_EQ(ui.chkService.Enabled(), link != Link::None);
+  EXPECT_EQ(console.port.Open(), link != Link::None);
+  if (link != Link::None) {
+    EXPECT_EQ(console.port.GetDeviceLayer(),
+              link == Link::Serial ? DeviceLayer::dlWin32 : DeviceLayer::dlWinsock);
+  }
+}
+
+TEST(LinkSelector, TickingSerialOpensThePortWithTheChosenSettings) {
+  const struct {
+    int com;
+    int baud;
+    int comNumber;
+    std::int32_t rate;
+  } cases[] = {{0, 0, 1, 600}, {3, 10, 4, 115200}, {1, 4, 2, 9600}};
+  for (const auto& c : cases) {
+    HeadlessConsole console;
+    console.ui.cbCom.Pick(c.com);
+    console.ui.cbBaud.Pick(c.baud);
+    console.ui.chkCom.Click();
+    EXPECT_EQ(console.port.comNumber, c.comNumber);
+    EXPECT_EQ(console.port.baud, c.rate);
+    ExpectLinkState(console, Link::Serial);
+  }
+}
+
+TEST(LinkSelector, TickingTcpOpensThePortWithTheTypedAddressAndPort) {
+  HeadlessConsole console;
+  console.ui.edtTCP.SetText("device.local");
+  console.ui.edtPort.SetText("telnet");
+  console.ui.chkTcp.Click();
+  EXPECT_EQ(console.port.address, "device.local");
+  EXPECT_EQ(console.port.port, "telnet");
+  ExpectLinkState(console, Link::Tcp);
+}
+
+TEST(LinkSelector, SwitchingClosesTheOldLinkFirst) {
+  HeadlessConsole console;
+  console.ui.chkTcp.Click();
+  console.ui.chkCom.Click();
+  EXPECT_EQ(console.port.closes, 1);
+  EXPECT_EQ(console.port.opens, 2);
+  ExpectLinkState(console, Link::Serial);
+
+  console.ui.chkTcp.Click();
+  EXPECT_EQ(console.port.closes, 2);
+  ExpectLinkState(console, Link::Tcp);
+}
+
+TEST(LinkSelector, UntickingClosesTheLink) {
+  for (bool serial : {true, false}) {
+    HeadlessConsole console;
+    auto& box = serial ? console.ui.chkCom : console.ui.chkTcp;
+    box.Click();
+    box.Click();
+    ExpectLinkState(console, Link::None);
+    EXPECT_EQ(console.port.closes, 1);
+  }
+}
+
+struct OpenFailure {
+  const char* name;
+  Link before;
+  bool tickSerial;
+  std::function<void(HeadlessConsole&)> arrange;
+  const char* message;
+};
+
+void PrintTo(const OpenFailure& f, std::ostream* os) { *os << f.name; }
+
+class LinkOpenFailure : public ::testing::TestWithParam<OpenFailure> {};
+
+TEST_P(LinkOpenFailure, ShowsItsMessageAndEndsWithNoLink) {
+  const OpenFailure& f = GetParam();
+  HeadlessConsole console;
+  if (f.before == Link::Serial) console.ui.chkCom.Click();
+  if (f.before == Link::Tcp) console.ui.chkTcp.Click();
+  f.arrange(console);
+  auto& box = f.tickSerial ? console.ui.chkCom : console.ui.chkTcp;
+  bool tickedWhileShown = false;
+  console.ui.box.whileOpen = [&](const auto&) { tickedWhileShown = box.Checked(); };
+
+  box.Click();
+
+  ASSERT_EQ(console.ui.box.shown.size(), 1u);
+  EXPECT_EQ(console.ui.box.shown[0].kind, MessageKind::Error);
+  EXPECT_EQ(console.ui.box.shown[0].text, f.message);
+  EXPECT_TRUE(tickedWhileShown);
+  ExpectLinkState(console, Link::None);
+  EXPECT_TRUE(console.ui.presenter.presented.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkOpenFailure,
+    ::testing::Values(
+        OpenFailure{"serialRefused", Link::None, true,
+                    [](HeadlessConsole& c) { c.port.failOpen = true; }, texts::kSerialOpenFailed},
+        OpenFailure{"noComSelected", Link::None, true,
+                    [](HeadlessConsole& c) { c.ui.cbCom.SetItemIndex(-1); }, texts::kSerialOpenFailed},
+        OpenFailure{"noBaudSelected", Link::None, true,
+                    [](HeadlessConsole& c) { c.ui.cbBaud.SetItemIndex(-1); }, texts::kSerialOpenFailed},
+        OpenFailure{"tcpRefused", Link::None, false,
+                    [](HeadlessConsole& c) { c.port.failOpen = true; }, texts::kTcpOpenFailed},
+        OpenFailure{"tcpAfterSerialIsNotReopened", Link::Serial, false,
+                    [](HeadlessConsole& c) { c.port.failOpen = true; }, texts::kTcpOpenFailed},
+        OpenFailure{"serialAfterTcp", Link::Tcp, true,
+                    [](HeadlessConsole& c) { c.port.failOpen = true; }, texts::kSerialOpenFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinkSelector, ARequestOutstandingRefusesEveryLinkChange) {
+  HeadlessConsole console;
+  console.ui.chkTcp.Click();
+  console.form->WaitingForService = true;
+
+  console.ui.chkCom.Click();  // tick refused
+  console.ui.chkTcp.Click();  // untick refused: the link stays open
+  EXPECT_FALSE(console.ui.chkCom.Checked());
+  EXPECT_FALSE(console.ui.chkTcp.Checked());
+  EXPECT_TRUE(console.port.Open());
+  EXPECT_EQ(console.ui.shpTCP.BrushColour(), kIndicatorOn);
+  EXPECT_FALSE(console.ui.edtTCP.Enabled());
+  EXPECT_TRUE(console.ui.chkService.Enabled());
+  EXPECT_EQ(console.port.opens, 1);
+  EXPECT_EQ(console.port.closes, 0);
+
+  // Once the request has ended, ticking the same box again matches the display
+  // to the still open link without touching the port.
+  console.form->WaitingForService = false;
+  console.ui.chkTcp.Click();
+  ExpectLinkState(console, Link::Tcp);
+  EXPECT_EQ(console.port.opens, 1);
+  EXPECT_EQ(console.port.closes, 0);
+}
+
+TEST(LinkSelector, UntickingTheLinkInServiceModeLeavesTheServiceBoxTickedButDisabled) {
+  HeadlessConsole console;
+  auto& ui = console.ui;
+  ui.chkCom.Click();
+  ui.chkService.Click();
+  ui.shpService.SetBrushColour(kIndicatorOn);
+  console.form->ServiceActive = true;
+
+  ui.chkCom.Click();
+
+  EXPECT_TRUE(ui.chkService.Checked());
+  EXPECT_FALSE(ui.chkService.Enabled());
+  EXPECT_EQ(ui.shpService.BrushColour(), kIndicatorOn);
+  EXPECT_TRUE(console.form->ServiceActive);
+  EXPECT_TRUE(ui.btnSend.Enabled());
+  EXPECT_TRUE(console.port.written.empty());  // no ":NORM;"
+  ExpectLinkState(console, Link::None);
+
+  ui.chkTcp.Click();  // the box comes back with its tick
+  EXPECT_TRUE(ui.chkService.Enabled());
+  EXPECT_TRUE(ui.chkService.Checked());
+}
+
+}  // namespace
+}  // namespace zmt
