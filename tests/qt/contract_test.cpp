@@ -142,6 +142,18 @@ class ContractTest : public QObject {
     QCOMPARE(widget.value(), 60);
   }
 
+  void workPostedToAFinishedSchedulerIsDropped() {
+    bool ran = false;
+    {
+      QtScheduler gone;
+      gone.Post([&] { ran = true; });
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!ran);
+    scheduler.Post([&] { ran = true; });
+    QTRY_VERIFY(ran);
+  }
+
   void aModalBoxKeepsDeliveringTimerTicksAndReturnsWhenClosed() {
     QWidget window;
     window.show();

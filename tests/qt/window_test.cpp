@@ -177,6 +177,32 @@ class WindowTest : public QObject {
     QCOMPARE(cbParam->count(), items);
   }
 
+  void clickableControlsShowTheHandCursor() {
+    for (const char* name : {"chkCom", "chkTcp", "cbCom", "cbBaud", "chkService", "cbCmd", "btnSend",
+                             "cbParam", "btnClose"}) {
+      QCOMPARE(window().findChild<QWidget*>(name)->cursor().shape(), Qt::PointingHandCursor);
+    }
+    QCOMPARE(Find<QLineEdit>(window(), "edtTCP")->cursor().shape(), Qt::IBeamCursor);
+  }
+
+  void indicatorsAreFilledSquaresWithABlackOutline() {
+    for (const char* name : {"shpCom", "shpTCP", "shpService"}) {
+      const QImage image = window().findChild<QWidget*>(name)->grab().toImage();
+      QCOMPARE(image.pixelColor(8, 8), QColor(255, 0, 0));
+      QCOMPARE(image.pixelColor(0, 0), QColor(0, 0, 0));
+      QCOMPARE(image.pixelColor(16, 16), QColor(0, 0, 0));
+    }
+  }
+
+  void theFontIsTheNarrowSansSerifAtElevenPixels() {
+    const QFont font = window().font();
+    QVERIFY(font.family() == QStringLiteral("MS Sans Serif") ||
+            font.family() == QStringLiteral("Liberation Sans"));
+    QCOMPARE(font.pixelSize(), 11);
+    // The family is really there, not silently replaced.
+    QCOMPARE(QFontInfo(font).family(), font.family());
+  }
+
   void theSendButtonHasAPictureWithADisabledForm() {
     auto* send = Find<QPushButton>(window(), "btnSend");
     const QIcon icon = send->icon();

@@ -10,7 +10,7 @@
 namespace zmt {
 
 void QtScheduler::Post(std::function<void()> work) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&context_, std::move(work), Qt::QueuedConnection);
 }
 
 ErrorPresenter::Choice QtErrorPresenter::Present(const std::string& text) {
