@@ -69,9 +69,11 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// "[name]" -> name
+// "[name]" -> name. A byte-order mark that an editor put before the first
+// line is no part of the name; it stays in the file as it was.
 std::optional<std::string> SectionName(const std::string& line) {
-  const std::string t = Trim(line);
+  std::string t = Trim(line);
+  if (t.rfind("\xEF\xBB\xBF", 0) == 0) t = Trim(t.substr(3));
   if (t.size() < 2 || t.front() != '[') return std::nullopt;
   const auto close = t.find(']');
   if (close == std::string::npos) return std::nullopt;

@@ -79,6 +79,14 @@ TEST(IniFile, WriteKeepsEveryOtherLineByteForByte) {
             "K=v\r\n");
 }
 
+TEST(IniFile, AFileThatBeginsWithAByteOrderMarkIsReadAndKeepsIt) {
+  TempDir dir;
+  IniFile ini(dir.Write("a.ini", "\xEF\xBB\xBF[COMMUNICATION]\r\nCOMNUM=2\r\n"));
+  EXPECT_EQ(ini.ReadInteger("COMMUNICATION", "COMNUM", 0), 2);
+  ini.WriteInteger("COMMUNICATION", "COMNUM", 3);
+  EXPECT_EQ(dir.Read("a.ini"), "\xEF\xBB\xBF[COMMUNICATION]\r\nCOMNUM=3\r\n");
+}
+
 TEST(IniFile, CreatesAMissingFileWithThePlatformLineEnding) {
   TempDir dir;
   IniFile ini(dir.Path("new.ini"));
