@@ -69,6 +69,15 @@ class PortTest : public QObject {
     return port;
   }
 
+  // Open, connected to the peer, handing what arrives to the collector.
+  std::unique_ptr<QtPort> ConnectedTcpPort(testing::TelnetPeer& peer, Collector& got) {
+    auto port = TcpPort(peer);
+    port->SetOnTriggerAvail(got.Handler());
+    port->SetOpen(true);
+    if (!peer.Accept()) return nullptr;
+    return port;
+  }
+
  private slots:
   void writingToAClosedPortRaisesAndSendsNothing() {
     QtPort port(guard, SerialDevices{});
@@ -144,16 +153,14 @@ class PortTest : public QObject {
     port->Write(std::string{':', 'A', IAC, '\r', ';'});  // before the connection is up
     QVERIFY(peer.Accept());
     port->Write("\r\n");
-    QCOMPARE(peer.Received(8), (std::string{':', 'A', IAC, IAC, '\r', '\0', ';', '\r', '\n'}));
+    QCOMPARE(peer.Received(9), (std::string{':', 'A', IAC, IAC, '\r', '\0', ';', '\r', '\n'}));
   }
 
   void tcpNegotiationsAreAnsweredOnTheWire() {
     testing::TelnetPeer peer;
-    auto port = TcpPort(peer);
     Collector got;
-    port->SetOnTriggerAvail(got.Handler());
-    port->SetOpen(true);
-    QVERIFY(peer.Accept());
+    auto port = ConnectedTcpPort(peer, got);
+    QVERIFY(port);
     peer.Send(std::string{IAC, '\xFD', 24, IAC, '\xFA', 24, 1, IAC, '\xF0', IAC, '\xFB', 1, IAC,
                           '\xFD', 99} + "SS\r\n");
     const std::string expected = std::string{IAC, '\xFB', 24, IAC, '\xFA', 24, 0} + "vt100" +
@@ -164,12 +171,10 @@ class PortTest : public QObject {
 
   void tcpMoreThan65535WaitingBytesArriveAsSeveralEvents() {
     testing::TelnetPeer peer;
-    auto port = TcpPort(peer);
     Collector got;
     got.hold = true;
-    port->SetOnTriggerAvail(got.Handler());
-    port->SetOpen(true);
-    QVERIFY(peer.Accept());
+    auto port = ConnectedTcpPort(peer, got);
+    QVERIFY(port);
 
     std::string data;
     for (int i = 0; i < 100000; ++i) data += static_cast<char>(i % 251);
@@ -223,11 +228,9 @@ class PortTest : public QObject {
 
   void dataArrivesWhileAModalBoxIsOpen() {
     testing::TelnetPeer peer;
-    auto port = TcpPort(peer);
     Collector got;
-    port->SetOnTriggerAvail(got.Handler());
-    port->SetOpen(true);
-    QVERIFY(peer.Accept());
+    auto port = ConnectedTcpPort(peer, got);
+    QVERIFY(port);
     QWidget window;
     QtMessageBox box(&window);
     QTimer::singleShot(50, [&] { peer.Send("N\r\n"); });
