@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "console/qt/qt_error_presenter.h"
 #include "link/qt/qt_port.h"
@@ -67,7 +68,10 @@ class ErrorFloodTest : public QObject {
     QCOMPARE(mostOpen, 1);
     QVERIFY2(reports.size() >= 2 && reports.size() < events, qPrintable(QString::number(reports.size())));
     QVERIFY(reports.first().contains(QStringLiteral("List index out of bounds (9)")));
-    QVERIFY(reports.last().contains(QStringLiteral("További hibák a jelentés óta: ")));
+    // Errors that came while a box was open were summed up in a later one.
+    QVERIFY(std::any_of(reports.begin() + 1, reports.end(), [](const QString& report) {
+      return report.contains(QStringLiteral("További hibák a jelentés óta: "));
+    }));
   }
 };
 
