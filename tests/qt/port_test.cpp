@@ -192,12 +192,22 @@ class PortTest : public QObject {
     QVERIFY(std::all_of(got.counts.begin(), got.counts.end(), [](int c) { return c <= 65535; }));
   }
 
+  void tcpPeerClosingClosesThePortAndOpenConnectsAgain_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("closed by the peer") << false;
+    QTest::newRow("reset by the peer") << true;
+  }
   void tcpPeerClosingClosesThePortAndOpenConnectsAgain() {
+    QFETCH(bool, reset);
     testing::TelnetPeer peer;
     auto port = TcpPort(peer);
     port->SetOpen(true);
     QVERIFY(peer.Accept());
-    peer.Disconnect();
+    if (reset) {
+      peer.Reset();
+    } else {
+      peer.Disconnect();
+    }
     QTRY_VERIFY(!port->Open());
     port->SetOpen(true);
     QVERIFY(peer.Accept());

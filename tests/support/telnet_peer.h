@@ -1,5 +1,7 @@
 #pragma once
 // A TCP peer on 127.0.0.1 standing in for the telnet device.
+#include <sys/socket.h>
+
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -39,6 +41,12 @@ class TelnetPeer {
   }
   void Clear() { received_.clear(); }
   void Disconnect() { socket_->disconnectFromHost(); }
+  // Drops the connection with a reset (RST) instead of an orderly close.
+  void Reset() {
+    const linger hard{1, 0};
+    ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    socket_->abort();
+  }
 
  private:
   QTcpServer server_;
