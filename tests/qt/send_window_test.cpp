@@ -37,9 +37,7 @@ class SendWindowTest : public QObject {
   void init() {
     dir = std::make_unique<testing::TempDir>();
     peer = std::make_unique<testing::TelnetPeer>();
-    app = std::make_unique<ConsoleApp>(dir->Path("zmtteszt"));
-    app->Window().ShowCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&w()));
+    app = testing::StartConsole(*dir);
     auto* port = Find<QLineEdit>(w(), "edtPort");
     port->setFocus();
     port->selectAll();

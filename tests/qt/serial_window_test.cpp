@@ -23,14 +23,12 @@ class SerialWindowTest : public QObject {
     testing::PtyPair device;
     testing::TempDir dir;
     dir.Write("zmtteszt.ini", "[PORTS]\nCOM2=" + device.SlavePath() + "\n[COMMUNICATION]\nCOMNUM=1\nCOMBAUD=4\n");
-    ConsoleApp app(dir.Path("zmtteszt"));
-    QWidget& w = app.Window();
-    app.Window().ShowCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto app = testing::StartConsole(dir);
+    QWidget& w = app->Window();
     QCOMPARE(Find<QComboBox>(w, "cbCom")->currentText(), QStringLiteral("COM 2"));
 
     Click(w, "chkCom");
-    QVERIFY(app.Port().Open());
+    QVERIFY(app->Port().Open());
     QVERIFY(!Find<QComboBox>(w, "cbCom")->isEnabled());
     const QImage indicator = Find<QWidget>(w, "shpCom")->grab().toImage();
     QCOMPARE(indicator.pixelColor(8, 8), QColor(0, 128, 0));

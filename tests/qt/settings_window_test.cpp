@@ -18,13 +18,6 @@ using testing::Find;
 class SettingsWindowTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<ConsoleApp> Start(const testing::TempDir& dir) {
-    auto app = std::make_unique<ConsoleApp>(dir.Path("zmtteszt"));
-    app->Window().ShowCentred();
-    if (!QTest::qWaitForWindowExposed(&app->Window())) qFatal("window not shown");
-    return app;
-  }
-
   static void TypeInto(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
@@ -39,7 +32,7 @@ class SettingsWindowTest : public QObject {
   void aRestartShowsWhatTheOperatorLeft() {
     testing::TempDir dir;
     {
-      auto app = Start(dir);
+      auto app = testing::StartConsole(dir);
       QWidget& w = app->Window();
       auto* cbCom = Find<QComboBox>(w, "cbCom");
       cbCom->setFocus();
@@ -54,7 +47,7 @@ class SettingsWindowTest : public QObject {
       ClickClose(w);
       QVERIFY(!w.isVisible());
     }
-    auto app = Start(dir);
+    auto app = testing::StartConsole(dir);
     QWidget& w = app->Window();
     QCOMPARE(Find<QComboBox>(w, "cbCom")->currentText(), QStringLiteral("COM 3"));
     QCOMPARE(Find<QComboBox>(w, "cbBaud")->currentText(), QStringLiteral("115200"));
@@ -65,7 +58,7 @@ class SettingsWindowTest : public QObject {
 
   void aCloseThatCannotSaveIsReportedAndTheWindowStays() {
     testing::TempDir dir;
-    auto app = Start(dir);
+    auto app = testing::StartConsole(dir);
     QWidget& w = app->Window();
     std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
 
@@ -88,7 +81,7 @@ class SettingsWindowTest : public QObject {
 
   void theErrorReportOffersAWayOutOfTheProgram() {
     testing::TempDir dir;
-    auto app = Start(dir);
+    auto app = testing::StartConsole(dir);
     std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
     testing::ModalCloser closer;
     closer.onClose = [](QDialog* box) {

@@ -26,9 +26,7 @@ class WindowTest : public QObject {
  private slots:
   void init() {
     dir = std::make_unique<testing::TempDir>();
-    app = std::make_unique<ConsoleApp>(dir->Path("zmtteszt"));
-    app->Window().ShowCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(&app->Window()));
+    app = testing::StartConsole(*dir);
   }
   void cleanup() {
     app.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // The real console (window, Qt port, Form1) with its executable path, and so
 // its settings file, in a temporary folder.
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
@@ -8,6 +9,14 @@
 #include "zmtteszt_app.h"
 
 namespace zmt::testing {
+
+// Starts the console as the program does and waits until its window shows.
+inline std::unique_ptr<ConsoleApp> StartConsole(const TempDir& dir) {
+  auto app = std::make_unique<ConsoleApp>(dir.Path("zmtteszt"));
+  app->Window().ShowCentred();
+  if (!QTest::qWaitForWindowExposed(&app->Window())) qFatal("the console window did not show");
+  return app;
+}
 
 template <typename T>
 T* Find(QWidget& window, const char* name) {
