@@ -1,4 +1,5 @@
-// Throughput of the telnet framing alone, both directions.
+// Throughput of the telnet framing alone, both directions, beside a plain
+// copy of the same bytes into a string (the floor any decoder pays).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -14,26 +15,70 @@ std::string RandomBytes(std::size_t size) {
   return bytes;
 }
 
-void BM_TelnetReceive(benchmark::State& state) {
+// What a device sends: printable answer lines ending in CR LF.
+std::string AnswerLines(std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) bytes += "00FF\r\n";
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string Framed(const std::string& data) {
   std::string wire;
-  for (char c : RandomBytes(static_cast<std::size_t>(state.range(0)))) {
-    wire += c;
-    if (c == '\xFF') wire += c;
+  zmt::TelnetCodec().Send(data, wire);
+  return wire;
+}
+
+void Receive(benchmark::State& state, const std::string& data) {
+  const std::string wire = Framed(data);
+  zmt::TelnetCodec codec;
+  std::string out;
+  std::string reply;
+  for (auto _ : state) {
+    out.clear();
+    codec.Receive(wire, out, reply);
+    benchmark::DoNotOptimize(out.data());
   }
-  std::size_t out = 0;
-  zmt::TelnetCodec codec([](std::string_view) {}, [&](std::string_view b) { out += b.size(); });
-  for (auto _ : state) codec.Receive(wire);
-  benchmark::DoNotOptimize(out);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
+void PlainCopy(benchmark::State& state, const std::string& data) {
+  const std::string wire = Framed(data);
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    out.append(wire);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
+void BM_TelnetReceive(benchmark::State& state) {
+  Receive(state, RandomBytes(static_cast<std::size_t>(state.range(0))));
+}
+void BM_PlainCopyRandom(benchmark::State& state) {
+  PlainCopy(state, RandomBytes(static_cast<std::size_t>(state.range(0))));
+}
+void BM_TelnetReceiveLines(benchmark::State& state) {
+  Receive(state, AnswerLines(static_cast<std::size_t>(state.range(0))));
+}
+void BM_PlainCopyLines(benchmark::State& state) {
+  PlainCopy(state, AnswerLines(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_TelnetReceive)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_PlainCopyRandom)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_TelnetReceiveLines)->Arg(65536);
+BENCHMARK(BM_PlainCopyLines)->Arg(65536);
 
 void BM_TelnetSend(benchmark::State& state) {
   const std::string data = RandomBytes(static_cast<std::size_t>(state.range(0)));
-  std::size_t out = 0;
-  zmt::TelnetCodec codec([&](std::string_view b) { out += b.size(); }, [](std::string_view) {});
-  for (auto _ : state) codec.Send(data);
-  benchmark::DoNotOptimize(out);
+  zmt::TelnetCodec codec;
+  std::string wire;
+  for (auto _ : state) {
+    wire.clear();
+    codec.Send(data, wire);
+    benchmark::DoNotOptimize(wire.data());
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_TelnetSend)->Arg(64)->Arg(4096);

@@ -4,13 +4,16 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6test6
-  libtelnet-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
   xvfb xauth
 )
+
+# Callers that need more (the fuzz script: clang) name it here.
+read -r -a extra <<< "${ZMT_EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

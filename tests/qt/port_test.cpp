@@ -12,7 +12,9 @@
 #include "support/modal_closer.h"
 #include "support/pty_pair.h"
 #include "support/recording_presenter.h"
+#include "support/memory.h"
 #include "support/telnet_peer.h"
+#include "support/telnet_streams.h"
 #include "support/temp_dir.h"
 #include "zmt_zered.h"
 
@@ -190,6 +192,39 @@ class PortTest : public QObject {
     QCOMPARE(got.data, data + "!");
     QCOMPARE(got.counts.front(), 65535);
     QVERIFY(std::all_of(got.counts.begin(), got.counts.end(), [](int c) { return c <= 65535; }));
+  }
+
+  // Streams that crashed or bloated the console when its telnet framing came
+  // from a library: over a real connection the data around them arrives
+  // exactly, the port stays open and memory stays flat.
+  void tcpHostilePeerCannotCrashBloatOrConfuseTheLink_data() {
+    QTest::addColumn<std::string>("stream");
+    QTest::addColumn<std::string>("data");
+    QTest::newRow("unrequested compression, then environ") << hostile::kCompressThenEnviron
+                                                           << hostile::kCompressThenEnvironData;
+    QTest::newRow("environ, then data") << hostile::kEnvironSplit << std::string("abc");
+    QTest::newRow("endless subnegotiation") << hostile::EndlessSubnegotiation(4'000'000)
+                                            << std::string("before after");
+    QTest::newRow("option flipping") << hostile::OptionFlipper(200'000) << std::string();
+    QTest::newRow("compressed stream") << hostile::CompressedStream() << hostile::ZlibBomb();
+  }
+  void tcpHostilePeerCannotCrashBloatOrConfuseTheLink() {
+    QFETCH(std::string, stream);
+    QFETCH(std::string, data);
+    testing::TelnetPeer peer;
+    Collector got;
+    auto port = ConnectedTcpPort(peer, got);
+    QVERIFY(port);
+    testing::ResetPeakMemory();
+    const long before = testing::ResidentKilobytes();
+
+    // A NOP first, so that the stream's first byte cannot join the marker.
+    peer.Send("<" + std::string{IAC, '\xF1'} + stream + std::string{IAC, '\xF1'} + ">");
+    QTRY_VERIFY_WITH_TIMEOUT(!got.data.empty() && got.data.back() == '>', 20000);
+    QCOMPARE(got.data, "<" + data + ">");
+    QVERIFY(port->Open());
+    const long growth = testing::PeakResidentKilobytes() - before;
+    QVERIFY2(growth < 32 * 1024, (std::to_string(growth) + " kB more at the peak").c_str());
   }
 
   void tcpPeerClosingClosesThePortAndOpenConnectsAgain_data() {

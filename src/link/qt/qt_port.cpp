@@ -147,9 +147,7 @@ void QtPort::OpenTcp() {
   if (port <= 0) throw PortOpenError("invalid port " + port_);
 
   socket_ = new QTcpSocket(this);
-  telnet_ = std::make_unique<TelnetCodec>(
-      [this](std::string_view bytes) { SendToNetwork(bytes); },
-      [this](std::string_view bytes) { Received(bytes); });
+  telnet_ = std::make_unique<TelnetCodec>();
   connected_ = false;
   connectFailed_ = false;
   waitingOut_.clear();
@@ -163,7 +161,13 @@ void QtPort::OpenTcp() {
   });
   connect(socket_, &QTcpSocket::readyRead, this, [this] {
     const QByteArray bytes = socket_->readAll();
-    telnet_->Receive({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    std::string data;
+    std::string reply;
+    telnet_->Receive({bytes.constData(), static_cast<std::size_t>(bytes.size())}, data, reply);
+    // The decoder has returned before the console sees a byte, so nothing
+    // the console's handler does can re-enter it.
+    if (!reply.empty()) SendToNetwork(reply);
+    if (!data.empty()) Received(data);
   });
   connect(socket_, &QTcpSocket::errorOccurred, this, &QtPort::OnSocketError);
   socket_->connectToHost(host, static_cast<quint16>(port));
@@ -206,7 +210,9 @@ void QtPort::Write(std::string_view bytes) {
   if (serial_) {
     serial_->write(bytes.data(), static_cast<qint64>(bytes.size()));
   } else if (telnet_) {
-    telnet_->Send(bytes);
+    std::string wire;
+    telnet_->Send(bytes, wire);
+    SendToNetwork(wire);
   }
 }
 
