@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "console/colours.h"
+#include "core/colours.h"
 #include "console/settings.h"
 #include "link/link_selector.h"
 #include "protocol/composer.h"

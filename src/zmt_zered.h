@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "console/form_controls.h"
+#include "core/form_controls.h"
 #include "console/ini_file.h"
-#include "link/port.h"
+#include "core/port.h"
 #include "protocol/catalogue.h"
 
 namespace zmt {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/texts.h"
+#include "core/texts.h"
 #include "zmtteszt_app.h"
 
 namespace {

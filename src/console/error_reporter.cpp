@@ -1,6 +1,6 @@
 #include "console/error_reporter.h"
 
-#include "console/texts.h"
+#include "core/texts.h"
 
 namespace zmt {
 

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include "protocol/errors.h"
-#include "protocol/integer_text.h"
+#include "core/errors.h"
+#include "core/integer_text.h"
 
 namespace zmt {
 namespace {

@@ -10,6 +10,14 @@ void LoadSettings(const FormControls& c, const IniFile& file) {
   c.edtMachineID.SetText(file.ReadString(kSettingsSection, "MACHINEID", ""));
 }
 
+std::array<std::string, 4> ReadPortMap(const IniFile& file) {
+  std::array<std::string, 4> paths;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    paths[i] = file.ReadString(kPortsSection, "COM" + std::to_string(i + 1), "");
+  }
+  return paths;
+}
+
 void SaveSettings(const FormControls& c, IniFile& file) {
   file.WriteInteger(kSettingsSection, "COMNUM", c.cbCom.ItemIndex());
   file.WriteInteger(kSettingsSection, "COMBAUD", c.cbBaud.ItemIndex());

@@ -1,13 +1,20 @@
 #pragma once
 // The link settings and the machine address, kept from one run to the next.
-#include "console/form_controls.h"
+#include <array>
+#include <string>
+
+#include "core/form_controls.h"
 #include "console/ini_file.h"
 
 namespace zmt {
 
 inline constexpr const char* kSettingsSection = "COMMUNICATION";
+inline constexpr const char* kPortsSection = "PORTS";
 
 void LoadSettings(const FormControls& c, const IniFile& file);
+// Which device each COM number opens ("PORTS", COM1..COM4; empty where the
+// file maps none). Kept by hand; the console never writes it.
+std::array<std::string, 4> ReadPortMap(const IniFile& file);
 // Writes the five keys in order, each at once; raises on the first failure.
 void SaveSettings(const FormControls& c, IniFile& file);
 

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "console/colours.h"
-#include "console/texts.h"
-#include "protocol/integer_text.h"
+#include "core/colours.h"
+#include "core/texts.h"
+#include "core/integer_text.h"
 
 namespace zmt {
 namespace {

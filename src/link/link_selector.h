@@ -1,8 +1,8 @@
 #pragma once
 // The choice between the serial and the TCP link: the click handlers of
 // "Soros port" and "TCP/IP". At most one of the two boxes is ticked.
-#include "console/form_controls.h"
-#include "link/port.h"
+#include "core/form_controls.h"
+#include "core/port.h"
 
 namespace zmt {
 

@@ -1,6 +1,5 @@
 #include "link/serial_devices.h"
 
-#include "console/ini_file.h"
 
 namespace zmt {
 
@@ -16,14 +15,6 @@ std::string SerialDevices::PathFor(int comNumber) const {
 #else
   return mapped.empty() ? "/dev/ttyS" + std::to_string(comNumber - 1) : mapped;
 #endif
-}
-
-SerialDevices SerialDevices::FromSettings(const IniFile& file) {
-  SerialDevices devices;
-  for (int n = 1; n <= kCount; ++n) {
-    devices.Map(n, file.ReadString(kSection, "COM" + std::to_string(n), ""));
-  }
-  return devices;
 }
 
 }  // namespace zmt

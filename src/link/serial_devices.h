@@ -6,22 +6,20 @@
 
 namespace zmt {
 
-class IniFile;
-
 class SerialDevices {
  public:
   static constexpr int kCount = 4;
-  static constexpr const char* kSection = "PORTS";
+  using Paths = std::array<std::string, kCount>;  // COM1..COM4, empty: not mapped
+
+  SerialDevices() = default;
+  explicit SerialDevices(Paths mapped) : mapped_(std::move(mapped)) {}
 
   void Map(int comNumber, std::string path);
   // Empty when the number names no port.
   std::string PathFor(int comNumber) const;
 
-  // Reads the "PORTS" section; the console never writes it.
-  static SerialDevices FromSettings(const IniFile& file);
-
  private:
-  std::array<std::string, kCount> mapped_;
+  Paths mapped_;
 };
 
 }  // namespace zmt

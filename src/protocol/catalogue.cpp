@@ -1,6 +1,6 @@
 #include "protocol/catalogue.h"
 
-#include "console/texts.h"
+#include "core/texts.h"
 
 namespace zmt {
 

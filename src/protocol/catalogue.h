@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/form_controls.h"
+#include "core/form_controls.h"
 
 namespace zmt {
 

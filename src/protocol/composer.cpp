@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "console/texts.h"
-#include "protocol/integer_text.h"
+#include "core/texts.h"
+#include "core/integer_text.h"
 
 namespace zmt {
 namespace {

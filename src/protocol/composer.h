@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "console/form_controls.h"
-#include "link/port.h"
+#include "core/form_controls.h"
+#include "core/port.h"
 #include "protocol/catalogue.h"
 
 namespace zmt {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "console/texts.h"
+#include "core/texts.h"
 #include "support/console_under_test.h"
 #include "support/modal_closer.h"
 #include "support/telnet_peer.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "console/texts.h"
+#include "core/texts.h"
 #include "support/console_under_test.h"
 
 namespace zmt {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "link/port.h"
-#include "protocol/errors.h"
+#include "core/port.h"
+#include "core/errors.h"
 
 namespace zmt::testing {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/texts.h"
+#include "core/texts.h"
 #include "support/headless_console.h"
 
 namespace zmt {

@@ -4,7 +4,7 @@
 
 #include "console/handler_guard.h"
 #include "console/headless/headless_controls.h"
-#include "console/texts.h"
+#include "core/texts.h"
 
 namespace zmt {
 namespace {

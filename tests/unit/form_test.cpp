@@ -1,8 +1,8 @@
 // Form1 as the program starts it, and what happens when a handler fails.
 #include <gtest/gtest.h>
 
-#include "console/colours.h"
-#include "console/texts.h"
+#include "core/colours.h"
+#include "core/texts.h"
 #include "support/headless_console.h"
 
 namespace zmt {

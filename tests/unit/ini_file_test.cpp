@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "protocol/errors.h"
+#include "core/errors.h"
 #include "support/temp_dir.h"
 
 namespace zmt {

@@ -1,10 +1,10 @@
-#include "protocol/integer_text.h"
+#include "core/integer_text.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "protocol/errors.h"
+#include "core/errors.h"
 
 namespace zmt {
 namespace {

@@ -1,8 +1,8 @@
 // "Soros port" and "TCP/IP": opening, switching and closing the link.
 #include <gtest/gtest.h>
 
-#include "console/colours.h"
-#include "console/texts.h"
+#include "core/colours.h"
+#include "core/texts.h"
 #include "support/headless_console.h"
 
 namespace zmt {

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "console/texts.h"
+#include "core/texts.h"
 #include "support/headless_console.h"
 
 namespace zmt {

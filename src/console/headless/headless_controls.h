@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/controls.h"
+#include "core/controls.h"
 #include "console/handler_guard.h"
 #include "console/headless/headless_loop.h"
 

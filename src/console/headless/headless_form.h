@@ -1,7 +1,7 @@
 #pragma once
 // One headless control of each of the main window's, with its design-time
 // values, and the loop, guard and error reporting they run on.
-#include "console/form_controls.h"
+#include "core/form_controls.h"
 #include "console/headless/headless_controls.h"
 #include "console/window_design.h"
 

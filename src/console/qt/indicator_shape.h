@@ -2,7 +2,7 @@
 // A square status indicator: a fill colour inside a one-pixel black outline.
 #include <QWidget>
 
-#include "console/colours.h"
+#include "core/colours.h"
 
 namespace zmt {
 

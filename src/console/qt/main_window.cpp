@@ -16,7 +16,7 @@
 #include "console/qt/indicator_shape.h"
 #include "console/qt/qt_text.h"
 #include "console/qt/send_picture.h"
-#include "console/texts.h"
+#include "core/texts.h"
 #include "console/window_design.h"
 
 namespace zmt {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "console/form_controls.h"
+#include "core/form_controls.h"
 #include "console/handler_guard.h"
 #include "console/qt/qt_controls.h"
 

@@ -13,7 +13,7 @@
 
 #include "console/qt/indicator_shape.h"
 #include "console/qt/qt_text.h"
-#include "console/texts.h"
+#include "core/texts.h"
 
 namespace zmt {
 

@@ -5,7 +5,7 @@
 // raises reaches the handler that made the change and never crosses Qt.
 #include <QTimer>
 
-#include "console/controls.h"
+#include "core/controls.h"
 #include "console/handler_guard.h"
 
 class QCheckBox;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "console/qt/qt_text.h"
-#include "console/texts.h"
+#include "core/texts.h"
 
 namespace zmt {
 

@@ -7,7 +7,7 @@
 #include <QTcpSocket>
 #include <algorithm>
 
-#include "protocol/errors.h"
+#include "core/errors.h"
 
 namespace zmt {
 namespace {

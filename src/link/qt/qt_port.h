@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/handler_guard.h"
-#include "link/port.h"
+#include "core/port.h"
 #include "link/serial_devices.h"
 #include "link/telnet_codec.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's controls as the console logic sees them. Both the Qt
 // window and the headless form hand out one of these.
-#include "console/controls.h"
+#include "core/controls.h"
 
 namespace zmt {
 

@@ -1,4 +1,4 @@
-#include "protocol/errors.h"
+#include "core/errors.h"
 
 namespace zmt {
 

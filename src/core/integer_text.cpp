@@ -1,8 +1,8 @@
-#include "protocol/integer_text.h"
+#include "core/integer_text.h"
 
 #include <cstdio>
 
-#include "protocol/errors.h"
+#include "core/errors.h"
 
 namespace zmt {
 namespace {

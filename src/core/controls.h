@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/colours.h"
+#include "core/colours.h"
 
 namespace zmt {
 
