@@ -2,14 +2,27 @@
 // The operations the console logic may perform on the window's controls.
 // Toolkit-free: the Qt widgets and the headless controls both implement them.
 //
-// Contract kept by every implementation:
+// Contract kept by every implementation (Qt's, and the headless one on its
+// virtual clock):
 // - CheckBox::SetChecked runs the click handler inside the setter, only when
 //   the state changes; an operator's click changes the state, then runs it.
+//   A handler that sets its own box runs again at once, inside itself.
 // - ComboBox's change handler runs only on an operator's pick.
-// - Timer::SetEnabled(true) on a running timer leaves its count running.
+// - Timer::SetEnabled(true) on a running timer leaves its count running; on
+//   a stopped one it starts a full interval. Timers are precise.
 // - Handlers started by the toolkit (operator, timer, port) run through the
 //   HandlerGuard; handlers started by code run inside the calling handler, so
 //   an error they raise reaches the caller.
+// - MessageBox::Show is modal: until it returns, the operator cannot use the
+//   window, but timers and the port's data go on being handled, and another
+//   box may open inside the wait. State may have changed when it returns.
+// - Order: events due at the same moment run in the order they were posted,
+//   or for timers armed (a timer is re-armed as it fires, for one interval
+//   from then). A timer whose handler is still running (it opened a box) is
+//   not fired again; if it fell due meanwhile, it fires once after its
+//   handler returned, and at its interval from then on.
+// - The port's data handler is never re-entered: bytes that arrive while it
+//   runs are offered after it returned (see link/receive_queue.h).
 #include <functional>
 #include <string>
 #include <vector>

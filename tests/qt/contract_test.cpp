@@ -1,6 +1,7 @@
 // The toolkit behaviours the console relies on, kept by the Qt controls.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,7 +14,7 @@
 
 namespace zmt {
 
-using testing::RecordingPresenter;
+using test_support::RecordingPresenter;
 
 class ContractTest : public QObject {
   Q_OBJECT
@@ -79,6 +80,30 @@ class ContractTest : public QObject {
     QVERIFY(presenter.texts[0].find("List index out of bounds (8)") != std::string::npos);
   }
 
+  // Service mode unticks its own box from inside the click handler.
+  void aClickWhoseHandlerUnticksTheSameBoxRunsTheNestedHandlerInside() {
+    QCheckBox widget(QStringLiteral("x"));
+    widget.resize(80, 20);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QtCheckBox box(&widget, guard);
+    std::vector<std::string> calls;
+    int depth = 0;
+    box.SetOnClick([&] {
+      ++depth;
+      calls.push_back(std::string(box.Checked() ? "ticked" : "unticked") + " at depth " +
+                      std::to_string(depth));
+      if (box.Checked()) box.SetChecked(false);
+      --depth;
+    });
+
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(8, 10));
+    QCoreApplication::processEvents();
+    QCOMPARE(calls, (std::vector<std::string>{"ticked at depth 1", "unticked at depth 2"}));
+    QVERIFY(!widget.isChecked());
+    QVERIFY(!box.Checked());
+  }
+
   void comboChangeRunsOnlyOnTheOperatorsPick() {
     QComboBox widget;
     widget.show();
@@ -128,6 +153,7 @@ class ContractTest : public QObject {
     const int before = timer.Raw().remainingTime();
     timer.SetEnabled(true);
     QVERIFY2(timer.Raw().remainingTime() <= before, "the running timer was restarted");
+    QCOMPARE(timer.Raw().timerType(), Qt::PreciseTimer);  // a coarse one fires up to 5 % early
     QVERIFY(timer.Enabled());
     timer.SetEnabled(false);
     QVERIFY(!timer.Enabled());
@@ -162,13 +188,42 @@ class ContractTest : public QObject {
     int ticks = 0;
     timer.SetOnTimer([&] { ++ticks; });
     timer.SetEnabled(true);
-    testing::ModalCloser closer([&] { return ticks >= 5; });
+    test_support::ModalCloser closer([&] { return ticks >= 5; });
 
     box.Show(MessageKind::Warning, "Az eszköz nem található!");
 
     QCOMPARE(closer.closed, 1);
     QCOMPARE(closer.title, QStringLiteral("Warning"));
     QVERIFY(ticks >= 5);
+  }
+
+  // The timeout's handler opens a box; its timer must not run it again inside.
+  void aTimerIsNotFiredAgainWhileItsOwnHandlerHasABoxOpen() {
+    QWidget window;
+    window.show();
+    QtMessageBox box(&window);
+    QtTimer timer(10, guard);
+    int entries = 0;
+    int depth = 0;
+    int deepest = 0;
+    QElapsedTimer opened;
+    timer.SetOnTimer([&] {
+      ++entries;
+      deepest = std::max(deepest, ++depth);
+      if (entries == 1) {
+        opened.start();
+        box.Show(MessageKind::Warning, "Az eszköz nem található!");
+      }
+      --depth;
+    });
+    // Open for many of the timer's intervals.
+    test_support::ModalCloser closer([&] { return opened.isValid() && opened.elapsed() > 150; });
+    timer.SetEnabled(true);
+
+    QTRY_VERIFY(entries >= 3);
+    QCOMPARE(closer.closed, 1);
+    QCOMPARE(deepest, 1);
+    timer.SetEnabled(false);
   }
 };
 

@@ -27,7 +27,7 @@ class ErrorFloodTest : public QObject {
     ErrorReporter reporter(scheduler, presenter);
     HandlerGuard guard(reporter);
 
-    testing::TelnetPeer peer;
+    test_support::TelnetPeer peer;
     QtPort port(guard, SerialDevices{});
     int events = 0;
     port.SetOnTriggerAvail([&](Port& cp, std::uint16_t count) {
@@ -56,7 +56,7 @@ class ErrorFloodTest : public QObject {
     sender.start(2);
 
     // The operator closes each report once the flood has gone on under it.
-    testing::ModalCloser closer([&] { return bursts >= 100 || reports.isEmpty(); });
+    test_support::ModalCloser closer([&] { return bursts >= 100 || reports.isEmpty(); });
     closer.onClose = [&](QDialog* box) {
       reports << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
       QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")), Qt::LeftButton);

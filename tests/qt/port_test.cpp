@@ -48,7 +48,7 @@ class PortTest : public QObject {
   Q_OBJECT
 
   QtScheduler scheduler;
-  testing::RecordingPresenter presenter;
+  test_support::RecordingPresenter presenter;
   ErrorReporter reporter{scheduler, presenter};
   HandlerGuard guard{reporter};
 
@@ -63,7 +63,7 @@ class PortTest : public QObject {
     return port;
   }
 
-  std::unique_ptr<QtPort> TcpPort(const testing::TelnetPeer& peer) {
+  std::unique_ptr<QtPort> TcpPort(const test_support::TelnetPeer& peer) {
     auto port = std::make_unique<QtPort>(guard, SerialDevices{});
     port->SetDeviceLayer(DeviceLayer::dlWinsock);
     port->SetWsAddress("127.0.0.1");
@@ -72,7 +72,7 @@ class PortTest : public QObject {
   }
 
   // Open, connected to the peer, handing what arrives to the collector.
-  std::unique_ptr<QtPort> ConnectedTcpPort(testing::TelnetPeer& peer, Collector& got) {
+  std::unique_ptr<QtPort> ConnectedTcpPort(test_support::TelnetPeer& peer, Collector& got) {
     auto port = TcpPort(peer);
     port->SetOnTriggerAvail(got.Handler());
     port->SetOpen(true);
@@ -92,7 +92,7 @@ class PortTest : public QObject {
   }
 
   void serialBytesArriveUnchanged() {
-    testing::PtyPair pty;
+    test_support::PtyPair pty;
     auto port = SerialPort({pty.SlavePath()});
     port->SetOpen(true);
     QVERIFY(port->Open());
@@ -101,7 +101,7 @@ class PortTest : public QObject {
   }
 
   void serialReceivedBytesComeThroughTriggerAvail() {
-    testing::PtyPair pty;
+    test_support::PtyPair pty;
     auto port = SerialPort({pty.SlavePath()});
     Collector got;
     port->SetOnTriggerAvail(got.Handler());
@@ -121,7 +121,7 @@ class PortTest : public QObject {
     noPort->SetComNumber(0);
     QVERIFY_THROWS_EXCEPTION(PortOpenError, noPort->SetOpen(true));
 
-    testing::PtyPair pty;
+    test_support::PtyPair pty;
     auto first = SerialPort({pty.SlavePath()});
     auto second = SerialPort({pty.SlavePath()});
     first->SetOpen(true);
@@ -130,7 +130,7 @@ class PortTest : public QObject {
   }
 
   void serialNewComNumberWhileOpenReopensOnTheNewDevice() {
-    testing::PtyPair one, two;
+    test_support::PtyPair one, two;
     auto port = SerialPort({one.SlavePath(), two.SlavePath()});
     port->SetOpen(true);
     port->SetComNumber(2);
@@ -140,7 +140,7 @@ class PortTest : public QObject {
   }
 
   void serialDeviceGoneWhileOpenClosesThePort() {
-    testing::PtyPair pty;
+    test_support::PtyPair pty;
     auto port = SerialPort({pty.SlavePath()});
     port->SetOpen(true);
     pty.CloseMaster();  // like an adapter pulled out
@@ -149,7 +149,7 @@ class PortTest : public QObject {
   }
 
   void tcpWritesAreFramedAndTextBeforeTheConnectionIsKept() {
-    testing::TelnetPeer peer;
+    test_support::TelnetPeer peer;
     auto port = TcpPort(peer);
     port->SetOpen(true);
     port->Write(std::string{':', 'A', IAC, '\r', ';'});  // before the connection is up
@@ -159,7 +159,7 @@ class PortTest : public QObject {
   }
 
   void tcpNegotiationsAreAnsweredOnTheWire() {
-    testing::TelnetPeer peer;
+    test_support::TelnetPeer peer;
     Collector got;
     auto port = ConnectedTcpPort(peer, got);
     QVERIFY(port);
@@ -172,7 +172,7 @@ class PortTest : public QObject {
   }
 
   void tcpMoreThan65535WaitingBytesArriveAsSeveralEvents() {
-    testing::TelnetPeer peer;
+    test_support::TelnetPeer peer;
     Collector got;
     got.hold = true;
     auto port = ConnectedTcpPort(peer, got);
@@ -211,19 +211,19 @@ class PortTest : public QObject {
   void tcpHostilePeerCannotCrashBloatOrConfuseTheLink() {
     QFETCH(std::string, stream);
     QFETCH(std::string, data);
-    testing::TelnetPeer peer;
+    test_support::TelnetPeer peer;
     Collector got;
     auto port = ConnectedTcpPort(peer, got);
     QVERIFY(port);
-    testing::ResetPeakMemory();
-    const long before = testing::ResidentKilobytes();
+    test_support::ResetPeakMemory();
+    const long before = test_support::ResidentKilobytes();
 
     // A NOP first, so that the stream's first byte cannot join the marker.
     peer.Send("<" + std::string{IAC, '\xF1'} + stream + std::string{IAC, '\xF1'} + ">");
     QTRY_VERIFY_WITH_TIMEOUT(!got.data.empty() && got.data.back() == '>', 20000);
     QCOMPARE(got.data, "<" + data + ">");
     QVERIFY(port->Open());
-    const long growth = testing::PeakResidentKilobytes() - before;
+    const long growth = test_support::PeakResidentKilobytes() - before;
     QVERIFY2(growth < 32 * 1024, (std::to_string(growth) + " kB more at the peak").c_str());
   }
 
@@ -234,7 +234,7 @@ class PortTest : public QObject {
   }
   void tcpPeerClosingClosesThePortAndOpenConnectsAgain() {
     QFETCH(bool, reset);
-    testing::TelnetPeer peer;
+    test_support::TelnetPeer peer;
     auto port = TcpPort(peer);
     port->SetOpen(true);
     QVERIFY(peer.Accept());
@@ -252,7 +252,7 @@ class PortTest : public QObject {
   }
 
   void tcpSettingsWhileOpen() {
-    testing::TelnetPeer peer;
+    test_support::TelnetPeer peer;
     auto port = TcpPort(peer);
     port->SetOpen(true);
     port->SetDeviceLayer(DeviceLayer::dlWin32);  // ignored while open
@@ -272,14 +272,14 @@ class PortTest : public QObject {
   }
 
   void dataArrivesWhileAModalBoxIsOpen() {
-    testing::TelnetPeer peer;
+    test_support::TelnetPeer peer;
     Collector got;
     auto port = ConnectedTcpPort(peer, got);
     QVERIFY(port);
     QWidget window;
     QtMessageBox box(&window);
     QTimer::singleShot(50, [&] { peer.Send("N\r\n"); });
-    testing::ModalCloser closer([&] { return got.data == "N\r\n"; });
+    test_support::ModalCloser closer([&] { return got.data == "N\r\n"; });
     box.Show(MessageKind::Warning, "Hibás szám!");
     QCOMPARE(closer.closed, 1);
     QCOMPARE(got.data, std::string("N\r\n"));
@@ -303,8 +303,8 @@ class PortTest : public QObject {
     QFETCH(bool, serial);
     QFETCH(QString, setting);
     QFETCH(QString, value);
-    testing::PtyPair pty;
-    testing::TempDir dir;
+    test_support::PtyPair pty;
+    test_support::TempDir dir;
     headless::HeadlessForm ui;
     SerialDevices devices;
     devices.Map(1, setting == "device" ? value.toStdString() : pty.SlavePath());
@@ -334,7 +334,7 @@ class PortTest : public QObject {
       probe.listen(QHostAddress::LocalHost, 0);
       freePort = probe.serverPort();
     }
-    testing::TempDir dir;
+    test_support::TempDir dir;
     headless::HeadlessForm ui;
     QtPort port(guard, SerialDevices{});
     TForm1 form(ui.controls(), port, dir.Path("zmtteszt"));

@@ -14,14 +14,14 @@
 
 namespace zmt {
 
-using testing::Find;
+using test_support::Find;
 
 class SendWindowTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<testing::TempDir> dir;
+  std::unique_ptr<test_support::TempDir> dir;
   std::unique_ptr<ConsoleApp> app;
-  std::unique_ptr<testing::TelnetPeer> peer;
+  std::unique_ptr<test_support::TelnetPeer> peer;
   QWidget& w() { return app->Window(); }
 
   void Click(const char* name) { QTest::mouseClick(Find<QWidget>(w(), name), Qt::LeftButton, {}, QPoint(6, 8)); }
@@ -35,9 +35,9 @@ class SendWindowTest : public QObject {
 
  private slots:
   void init() {
-    dir = std::make_unique<testing::TempDir>();
-    peer = std::make_unique<testing::TelnetPeer>();
-    app = testing::StartConsole(*dir);
+    dir = std::make_unique<test_support::TempDir>();
+    peer = std::make_unique<test_support::TelnetPeer>();
+    app = test_support::StartConsole(*dir);
     auto* port = Find<QLineEdit>(w(), "edtPort");
     port->setFocus();
     port->selectAll();
@@ -80,7 +80,7 @@ class SendWindowTest : public QObject {
     auto* cbParam = Find<QComboBox>(w(), "cbParam");
     cbParam->setFocus();
     QTest::keyClicks(cbParam, QStringLiteral("2 "));
-    testing::ModalCloser closer;
+    test_support::ModalCloser closer;
     QString text;
     closer.onClose = [&](QDialog* box) {
       text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();

@@ -9,7 +9,7 @@
 
 namespace zmt {
 
-using testing::Find;
+using test_support::Find;
 
 class SerialWindowTest : public QObject {
   Q_OBJECT
@@ -20,10 +20,10 @@ class SerialWindowTest : public QObject {
 
  private slots:
   void aMappedComPortOpensAndCarriesTheCommand() {
-    testing::PtyPair device;
-    testing::TempDir dir;
+    test_support::PtyPair device;
+    test_support::TempDir dir;
     dir.Write("zmtteszt.ini", "[PORTS]\nCOM2=" + device.SlavePath() + "\n[COMMUNICATION]\nCOMNUM=1\nCOMBAUD=4\n");
-    auto app = testing::StartConsole(dir);
+    auto app = test_support::StartConsole(dir);
     QWidget& w = app->Window();
     QCOMPARE(Find<QComboBox>(w, "cbCom")->currentText(), QStringLiteral("COM 2"));
 

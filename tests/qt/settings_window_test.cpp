@@ -13,7 +13,7 @@
 
 namespace zmt {
 
-using testing::Find;
+using test_support::Find;
 
 class SettingsWindowTest : public QObject {
   Q_OBJECT
@@ -30,9 +30,9 @@ class SettingsWindowTest : public QObject {
 
  private slots:
   void aRestartShowsWhatTheOperatorLeft() {
-    testing::TempDir dir;
+    test_support::TempDir dir;
     {
-      auto app = testing::StartConsole(dir);
+      auto app = test_support::StartConsole(dir);
       QWidget& w = app->Window();
       auto* cbCom = Find<QComboBox>(w, "cbCom");
       cbCom->setFocus();
@@ -47,7 +47,7 @@ class SettingsWindowTest : public QObject {
       ClickClose(w);
       QVERIFY(!w.isVisible());
     }
-    auto app = testing::StartConsole(dir);
+    auto app = test_support::StartConsole(dir);
     QWidget& w = app->Window();
     QCOMPARE(Find<QComboBox>(w, "cbCom")->currentText(), QStringLiteral("COM 3"));
     QCOMPARE(Find<QComboBox>(w, "cbBaud")->currentText(), QStringLiteral("115200"));
@@ -57,12 +57,12 @@ class SettingsWindowTest : public QObject {
   }
 
   void aCloseThatCannotSaveIsReportedAndTheWindowStays() {
-    testing::TempDir dir;
-    auto app = testing::StartConsole(dir);
+    test_support::TempDir dir;
+    auto app = test_support::StartConsole(dir);
     QWidget& w = app->Window();
     std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
 
-    testing::ModalCloser closer;
+    test_support::ModalCloser closer;
     QString reported;
     closer.onClose = [&](QDialog* box) {
       reported = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
@@ -80,10 +80,10 @@ class SettingsWindowTest : public QObject {
   }
 
   void theErrorReportOffersAWayOutOfTheProgram() {
-    testing::TempDir dir;
-    auto app = testing::StartConsole(dir);
+    test_support::TempDir dir;
+    auto app = test_support::StartConsole(dir);
     std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
-    testing::ModalCloser closer;
+    test_support::ModalCloser closer;
     closer.onClose = [](QDialog* box) {
       QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportQuit")), Qt::LeftButton);
     };

@@ -14,19 +14,19 @@
 
 namespace zmt {
 
-using testing::Find;
+using test_support::Find;
 
 class WindowTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<testing::TempDir> dir;
+  std::unique_ptr<test_support::TempDir> dir;
   std::unique_ptr<ConsoleApp> app;
   QWidget& window() { return app->Window(); }
 
  private slots:
   void init() {
-    dir = std::make_unique<testing::TempDir>();
-    app = testing::StartConsole(*dir);
+    dir = std::make_unique<test_support::TempDir>();
+    app = test_support::StartConsole(*dir);
   }
   void cleanup() {
     app.reset();

@@ -8,7 +8,7 @@
 #include "support/temp_dir.h"
 #include "zmtteszt_app.h"
 
-namespace zmt::testing {
+namespace zmt::test_support {
 
 // Starts the console as the program does and waits until its window shows.
 inline std::unique_ptr<ConsoleApp> StartConsole(const TempDir& dir) {
@@ -25,4 +25,4 @@ T* Find(QWidget& window, const char* name) {
   return widget;
 }
 
-}  // namespace zmt::testing
+}  // namespace zmt::test_support

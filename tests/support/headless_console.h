@@ -1,16 +1,16 @@
 #pragma once
-// Form1 on headless controls and a fake port, started as the program starts
+// Form1 on headless controls and the headless port, started as the program starts
 // it, with its settings file in a temporary folder.
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "console/headless/headless_form.h"
-#include "fake_port.h"
+#include "link/headless/headless_port.h"
 #include "temp_dir.h"
 #include "zmt_zered.h"
 
-namespace zmt::testing {
+namespace zmt::test_support {
 
 struct HeadlessConsole {
   explicit HeadlessConsole(const std::string& iniContent = "", bool writeIni = false) {
@@ -23,8 +23,8 @@ struct HeadlessConsole {
 
   TempDir dir;
   headless::HeadlessForm ui;
-  FakePort port;
+  headless::HeadlessPort port{ui.loop, ui.guard};
   std::unique_ptr<TForm1> form;
 };
 
-}  // namespace zmt::testing
+}  // namespace zmt::test_support

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-namespace zmt::testing {
+namespace zmt::test_support {
 
 inline long StatusKilobytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
@@ -21,4 +21,4 @@ inline long PeakResidentKilobytes() { return StatusKilobytes("VmHWM"); }
 // Starts the peak anew from the memory in use now (Linux 4.0 and later).
 inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-}  // namespace zmt::testing
+}  // namespace zmt::test_support

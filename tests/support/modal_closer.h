@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace zmt::testing {
+namespace zmt::test_support {
 
 class ModalCloser : public QObject {
  public:
@@ -36,4 +36,4 @@ class ModalCloser : public QObject {
   QTimer timer_;
 };
 
-}  // namespace zmt::testing
+}  // namespace zmt::test_support

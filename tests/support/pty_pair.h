@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 #include <string>
 
-namespace zmt::testing {
+namespace zmt::test_support {
 
 class PtyPair {
  public:
@@ -59,4 +59,4 @@ class PtyPair {
   std::string path_;
 };
 
-}  // namespace zmt::testing
+}  // namespace zmt::test_support

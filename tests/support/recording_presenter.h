@@ -4,7 +4,7 @@
 
 #include "console/error_reporter.h"
 
-namespace zmt::testing {
+namespace zmt::test_support {
 
 // Error reports, recorded instead of shown.
 class RecordingPresenter : public ErrorPresenter {
@@ -17,4 +17,4 @@ class RecordingPresenter : public ErrorPresenter {
   std::vector<std::string> texts;
 };
 
-}  // namespace zmt::testing
+}  // namespace zmt::test_support

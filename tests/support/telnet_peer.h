@@ -8,7 +8,7 @@
 #include <QTest>
 #include <string>
 
-namespace zmt::testing {
+namespace zmt::test_support {
 
 class TelnetPeer {
  public:
@@ -55,4 +55,4 @@ class TelnetPeer {
   int connections_ = 0;
 };
 
-}  // namespace zmt::testing
+}  // namespace zmt::test_support

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace zmt::testing {
+namespace zmt::test_support {
 
 class TempDir {
  public:
@@ -39,4 +39,4 @@ class TempDir {
   std::filesystem::path root_;
 };
 
-}  // namespace zmt::testing
+}  // namespace zmt::test_support

@@ -7,7 +7,7 @@
 namespace zmt {
 namespace {
 
-using testing::HeadlessConsole;
+using test_support::HeadlessConsole;
 
 const std::vector<std::string> kBaud{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
 const std::vector<std::string> kChannel{"433,1", "433,2", "433,3", "433,4", "433,5", "433,6",

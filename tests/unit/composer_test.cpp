@@ -9,7 +9,7 @@
 namespace zmt {
 namespace {
 
-using testing::HeadlessConsole;
+using test_support::HeadlessConsole;
 
 // A console with a link open and the service box ticked.
 struct ReadyConsole : HeadlessConsole {

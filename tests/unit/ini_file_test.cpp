@@ -12,7 +12,7 @@
 namespace zmt {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(IniFile, SettingsFileIsTheExecutablePathWithIniAsExtension) {
   EXPECT_EQ(SettingsPathFor("/opt/zmt/zmtteszt"), "/opt/zmt/zmtteszt.ini");

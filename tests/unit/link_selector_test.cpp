@@ -8,7 +8,7 @@
 namespace zmt {
 namespace {
 
-using testing::HeadlessConsole;
+using test_support::HeadlessConsole;
 
 enum class Link { None, Serial, Tcp };
 

@@ -9,7 +9,7 @@
 namespace zmt {
 namespace {
 
-using testing::HeadlessConsole;
+using test_support::HeadlessConsole;
 
 TEST(Settings, FirstCloseWritesTheDesignValues) {
   HeadlessConsole console;

@@ -9,9 +9,9 @@ void HCheckBox::SetChecked(bool checked) {
 }
 
 void HCheckBox::Click() {
-  if (!enabled_) return;
+  if (!enabled_ || !input_.Allowed()) return;
   checked_ = !checked_;
-  guard_.Run(onClick_);
+  input_.guard.Run(onClick_);
 }
 
 void HComboBox::SetItems(const std::vector<std::string>& items) {
@@ -53,19 +53,19 @@ int HComboBox::IndexOf(const std::string& text) const {
 }
 
 void HComboBox::Pick(int index) {
-  if (!enabled_) return;
+  if (!enabled_ || !input_.Allowed()) return;
   SetItemIndex(index);
-  guard_.Run(onChange_);
+  input_.guard.Run(onChange_);
 }
 
 void HComboBox::Type(const std::string& text) {
-  if (!enabled_ || style_ != ComboStyle::DropDown) return;
+  if (!enabled_ || !input_.Allowed() || style_ != ComboStyle::DropDown) return;
   text_ = text;
   index_ = -1;
 }
 
 void HButton::Click() {
-  if (enabled_) guard_.Run(onClick_);
+  if (enabled_ && input_.Allowed()) input_.guard.Run(onClick_);
 }
 
 HTimer::HTimer(HeadlessLoop& loop, HandlerGuard& guard, int interval)
@@ -84,16 +84,31 @@ void HTimer::SetEnabled(bool enabled) {
 void HMessageBox::Show(MessageKind kind, const std::string& text) {
   shown.push_back({kind, text});
   const Shown current = shown.back();
-  if (whileOpen) whileOpen(current);
+  loop_.EnterModal();
+  ++open;
+  // Copied: an action may replace itself while it runs.
+  if (const auto it = byText_.find(text); it != byText_.end()) {
+    const auto action = it->second;
+    action();
+  } else if (whileOpen) {
+    const auto hook = whileOpen;
+    hook(current);
+  } else {
+    loop_.Advance(stayOpenMs);
+  }
+  --open;
+  loop_.LeaveModal();
 }
 
 void HWindow::Close() {
-  if (guard_.Run(onClose_)) closed_ = true;
+  if (input_.guard.Run(onClose_)) closed_ = true;
 }
 
 ErrorPresenter::Choice HErrorPresenter::Present(const std::string& text) {
   presented.push_back(text);
+  if (loop_) loop_->EnterModal();
   if (whileOpen) whileOpen();
+  if (loop_) loop_->LeaveModal();
   return answer;
 }
 

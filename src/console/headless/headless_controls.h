@@ -2,6 +2,7 @@
 // The control operations in memory. Operator actions (Click, Pick, typing)
 // are methods a test calls; they run handlers through the guard, as the
 // toolkit would.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,18 @@ class EnabledState {
   bool enabled_ = true;
 };
 
+// What every control an operator can use needs: the guard its handlers run
+// through, and the loop, which says whether a modal box blocks the window.
+struct OperatorInput {
+  HeadlessLoop& loop;
+  HandlerGuard& guard;
+  // The operator can use the main window: no modal box is open.
+  bool Allowed() const { return !loop.Modal(); }
+};
+
 class HCheckBox : public CheckBox, private EnabledState {
  public:
-  explicit HCheckBox(HandlerGuard& guard) : guard_(guard) {}
+  explicit HCheckBox(OperatorInput input) : input_(input) {}
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
   bool Checked() const override { return checked_; }
@@ -27,11 +37,11 @@ class HCheckBox : public CheckBox, private EnabledState {
   int Tag() const override { return tag_; }
   void SetTag(int tag) override { tag_ = tag; }
   void SetOnClick(Handler handler) override { onClick_ = std::move(handler); }
-  // The operator's click: ignored while disabled.
+  // The operator's click: ignored while disabled or behind a modal box.
   void Click();
 
  private:
-  HandlerGuard& guard_;
+  OperatorInput input_;
   bool checked_ = false;
   int tag_ = 0;
   Handler onClick_;
@@ -39,7 +49,7 @@ class HCheckBox : public CheckBox, private EnabledState {
 
 class HComboBox : public ComboBox, private EnabledState {
  public:
-  HComboBox(HandlerGuard& guard, ComboStyle style) : guard_(guard), style_(style) {}
+  HComboBox(OperatorInput input, ComboStyle style) : input_(input), style_(style) {}
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
   void AddItem(const std::string& text) override { items_.push_back(text); }
@@ -60,7 +70,7 @@ class HComboBox : public ComboBox, private EnabledState {
   void Type(const std::string& text);
 
  private:
-  HandlerGuard& guard_;
+  OperatorInput input_;
   ComboStyle style_;
   std::vector<std::string> items_;
   int index_ = -1;
@@ -101,14 +111,14 @@ class HShape : public Shape {
 
 class HButton : public Button, private EnabledState {
  public:
-  explicit HButton(HandlerGuard& guard) : guard_(guard) {}
+  explicit HButton(OperatorInput input) : input_(input) {}
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
   void SetOnClick(Handler handler) override { onClick_ = std::move(handler); }
   void Click();
 
  private:
-  HandlerGuard& guard_;
+  OperatorInput input_;
   Handler onClick_;
 };
 
@@ -152,40 +162,61 @@ class HTimer : public Timer {
   HeadlessLoop::TimerId id_;
 };
 
-// Records every box; while "open" it runs the test's hook, standing in for
-// the nested event loop of a modal box.
+// A modal box on the virtual clock. Every box is recorded; while it is open
+// the operator cannot use the window, and what the test chose runs in its
+// place of the operator's reading time: by the box's text (WhenShown), else
+// the whileOpen hook, else the clock runs for stayOpenMs (0: whatever is due
+// now runs, then the box closes). An action may show another box.
 class HMessageBox : public MessageBox {
  public:
   struct Shown {
     MessageKind kind;
     std::string text;
   };
+  explicit HMessageBox(HeadlessLoop& loop) : loop_(loop) {}
   void Show(MessageKind kind, const std::string& text) override;
+
+  void WhenShown(const std::string& text, std::function<void()> action) { byText_[text] = std::move(action); }
+  // An action for WhenShown: the box stays open for `ms` of virtual time.
+  std::function<void()> OpenFor(std::int64_t ms) {
+    return [this, ms] { loop_.Advance(ms); };
+  }
   std::vector<Shown> shown;
   std::function<void(const Shown&)> whileOpen;
+  std::int64_t stayOpenMs = 0;
+  int open = 0;  // boxes open now (one inside another's wait counts twice)
+
+ private:
+  HeadlessLoop& loop_;
+  std::map<std::string, std::function<void()>> byText_;
 };
 
 class HWindow : public Window {
  public:
-  explicit HWindow(HandlerGuard& guard) : guard_(guard) {}
+  explicit HWindow(OperatorInput input) : input_(input) {}
   void Close() override;
   void SetOnClose(Handler handler) override { onClose_ = std::move(handler); }
   bool Closed() const { return closed_; }
 
  private:
-  HandlerGuard& guard_;
+  OperatorInput input_;
   Handler onClose_;
   bool closed_ = false;
 };
 
+// The unhandled-error box: modal, like the others, when given the loop.
 class HErrorPresenter : public ErrorPresenter {
  public:
+  explicit HErrorPresenter(HeadlessLoop* loop = nullptr) : loop_(loop) {}
   Choice Present(const std::string& text) override;
   void Quit() override { quit = true; }
   std::vector<std::string> presented;
   Choice answer = Choice::Continue;
   std::function<void()> whileOpen;
   bool quit = false;
+
+ private:
+  HeadlessLoop* loop_;
 };
 
 }  // namespace zmt::headless

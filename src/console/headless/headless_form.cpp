@@ -11,10 +11,32 @@ HeadlessForm::HeadlessForm() {
 }
 
 FormControls HeadlessForm::controls() {
-  return FormControls{form,     chkCom,  shpCom,    chkTcp,     shpTCP,    cbCom,
-                      edtTCP,   cbBaud,  edtPort,   chkService, shpService, pb1,
-                      edtMachineID, lbCmd, cbCmd,   btnSend,    lbparam,   cbParam,
-                      edtRecieve, mmRecieve, btnClose, tmr0,    tmr1,      box};
+  return FormControls{
+      .form = form,
+      .chkCom = chkCom,
+      .shpCom = shpCom,
+      .chkTcp = chkTcp,
+      .shpTCP = shpTCP,
+      .cbCom = cbCom,
+      .edtTCP = edtTCP,
+      .cbBaud = cbBaud,
+      .edtPort = edtPort,
+      .chkService = chkService,
+      .shpService = shpService,
+      .pb1 = pb1,
+      .edtMachineID = edtMachineID,
+      .lbCmd = lbCmd,
+      .cbCmd = cbCmd,
+      .btnSend = btnSend,
+      .lbparam = lbparam,
+      .cbParam = cbParam,
+      .edtRecieve = edtRecieve,
+      .mmRecieve = mmRecieve,
+      .btnClose = btnClose,
+      .tmr0 = tmr0,
+      .tmr1 = tmr1,
+      .box = box,
+  };
 }
 
 }  // namespace zmt::headless

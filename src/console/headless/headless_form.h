@@ -11,34 +11,35 @@ struct HeadlessForm {
   HeadlessForm();
 
   HeadlessLoop loop;
-  HErrorPresenter presenter;
+  HErrorPresenter presenter{&loop};
   ErrorReporter reporter{loop, presenter};
   HandlerGuard guard{reporter};
+  OperatorInput input{loop, guard};
 
-  HWindow form{guard};
-  HCheckBox chkCom{guard};
+  HWindow form{input};
+  HCheckBox chkCom{input};
   HShape shpCom;
-  HCheckBox chkTcp{guard};
+  HCheckBox chkTcp{input};
   HShape shpTCP;
-  HComboBox cbCom{guard, ComboStyle::DropDownList};
+  HComboBox cbCom{input, ComboStyle::DropDownList};
   HEdit edtTCP{design::kDefaultAddress};
-  HComboBox cbBaud{guard, ComboStyle::DropDownList};
+  HComboBox cbBaud{input, ComboStyle::DropDownList};
   HEdit edtPort{design::kDefaultPort};
-  HCheckBox chkService{guard};
+  HCheckBox chkService{input};
   HShape shpService;
   HProgressBar pb1;
   HEdit edtMachineID{design::kDefaultMachineId};
   HLabel lbCmd{"lbCmd"};
-  HComboBox cbCmd{guard, ComboStyle::DropDownList};
-  HButton btnSend{guard};
+  HComboBox cbCmd{input, ComboStyle::DropDownList};
+  HButton btnSend{input};
   HLabel lbparam{"lbparam"};
-  HComboBox cbParam{guard, ComboStyle::DropDown};
+  HComboBox cbParam{input, ComboStyle::DropDown};
   HEdit edtRecieve{"edtRecieve"};
   HMemo mmRecieve;
-  HButton btnClose{guard};
+  HButton btnClose{input};
   HTimer tmr0{loop, guard, design::kTmr0Interval};
   HTimer tmr1{loop, guard, design::kTmr1Interval};
-  HMessageBox box;
+  HMessageBox box{loop};
 
   FormControls controls();
 };

@@ -1,34 +1,52 @@
 #include "console/headless/headless_loop.h"
 
+#include <algorithm>
+
 namespace zmt {
 
-void HeadlessLoop::RunPending() {
-  while (!posted_.empty()) {
-    auto work = std::move(posted_.front());
-    posted_.pop_front();
-    work();
-  }
+void HeadlessLoop::PostAt(std::int64_t time, std::function<void()> work) {
+  posted_.emplace(Key{std::max(time, now_), nextOrder_++}, std::move(work));
 }
 
 void HeadlessLoop::Advance(std::int64_t ms) {
-  const std::int64_t end = now_ + ms;
+  const std::int64_t requestedEnd = now_ + ms;
   for (;;) {
-    RunPending();
-    TimerId next = 0;
-    std::int64_t nextDue = end + 1;
-    for (const auto& [id, timer] : timers_) {
-      if (timer.running && timer.due < nextDue) {
-        nextDue = timer.due;
-        next = id;
+    // A nested loop may have moved the clock past our end: what fell due
+    // meanwhile runs now, as it would in a real loop.
+    const std::int64_t end = std::max(requestedEnd, now_);
+    // The earliest of the first posted work and the timers that may fire.
+    bool haveNext = false;
+    Key next{end + 1, 0};
+    TimerId timer = 0;
+    if (!posted_.empty() && posted_.begin()->first.time <= end) {
+      next = posted_.begin()->first;
+      haveNext = true;
+    }
+    for (const auto& [id, entry] : timers_) {
+      const Key key{entry.due, entry.order};
+      if (entry.running && !entry.firing && entry.due <= end && (!haveNext || key < next)) {
+        next = key;
+        timer = id;
+        haveNext = true;
       }
     }
-    if (next == 0) break;
-    now_ = nextDue;
-    auto& timer = timers_[next];
-    timer.due += timer.interval;
-    timer.fire();  // may stop or restart itself, or run a nested Advance
+    if (!haveNext) break;
+    now_ = std::max(now_, next.time);
+
+    if (timer == 0) {
+      auto work = std::move(posted_.begin()->second);
+      posted_.erase(posted_.begin());
+      work();
+      continue;
+    }
+    TimerEntry& entry = timers_[timer];
+    entry.due = now_ + entry.interval;
+    entry.order = nextOrder_++;
+    entry.firing = true;
+    entry.fire();  // may stop or restart itself, or run a nested loop
+    timers_[timer].firing = false;
   }
-  if (now_ < end) now_ = end;
+  now_ = std::max(now_, requestedEnd);
 }
 
 HeadlessLoop::TimerId HeadlessLoop::AddTimer(std::function<void()> fire) {
@@ -42,6 +60,7 @@ void HeadlessLoop::StartTimer(TimerId id, std::int64_t interval) {
   timer.running = true;
   timer.interval = interval;
   timer.due = now_ + interval;
+  timer.order = nextOrder_++;
 }
 
 void HeadlessLoop::StopTimer(TimerId id) { timers_[id].running = false; }

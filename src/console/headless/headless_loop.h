@@ -1,8 +1,16 @@
 #pragma once
-// An event loop on a virtual clock, for tests and tools: posted work and
-// timers run only when the test advances time or drains the queue.
+// An event loop on a virtual clock, for tests and tools: posted work, data
+// due at a later time and timers run only when the test advances time or
+// drains the queue, and a handler may run the loop again inside itself, as
+// a modal box does.
+//
+// Order, the same as Qt's (see the contract in core/controls.h): whatever is
+// due at the same moment runs in the order it was posted or armed; a timer
+// is re-armed for its next interval as it fires. A timer whose handler is
+// still running (inside a nested loop) is not fired again; if it fell due
+// meanwhile it fires once when its handler has returned, and then at its
+// interval from then on.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 
@@ -14,12 +22,15 @@ class HeadlessLoop : public Scheduler {
  public:
   using TimerId = int;
 
-  void Post(std::function<void()> work) override { posted_.push_back(std::move(work)); }
+  // Runs at the current time, after what is already due.
+  void Post(std::function<void()> work) override { PostAt(now_, std::move(work)); }
+  // Runs when the clock reaches `time`.
+  void PostAt(std::int64_t time, std::function<void()> work);
 
-  // Runs posted work until none is left.
-  void RunPending();
-  // Moves the clock forward, firing due timers in time order (posted work
-  // runs before each timer and at the end).
+  // Runs whatever is due now, until nothing is.
+  void RunPending() { Advance(0); }
+  // Moves the clock forward by `ms`, running everything that falls due, in
+  // order. May be called from inside a handler (a nested loop).
   void Advance(std::int64_t ms);
   std::int64_t Now() const { return now_; }
 
@@ -28,17 +39,34 @@ class HeadlessLoop : public Scheduler {
   void StopTimer(TimerId id);
   bool TimerRunning(TimerId id) const;
 
+  // While a modal box is open the operator cannot use the main window.
+  bool Modal() const { return modalDepth_ > 0; }
+  void EnterModal() { ++modalDepth_; }
+  void LeaveModal() { --modalDepth_; }
+
  private:
   struct TimerEntry {
     std::function<void()> fire;
     bool running = false;
+    bool firing = false;
     std::int64_t due = 0;
+    std::uint64_t order = 0;
     std::int64_t interval = 0;
   };
+  struct Key {
+    std::int64_t time;
+    std::uint64_t order;
+    friend bool operator<(const Key& a, const Key& b) {
+      return a.time != b.time ? a.time < b.time : a.order < b.order;
+    }
+  };
+
   std::int64_t now_ = 0;
-  std::deque<std::function<void()>> posted_;
+  std::uint64_t nextOrder_ = 0;
+  std::map<Key, std::function<void()>> posted_;
   std::map<TimerId, TimerEntry> timers_;
   TimerId nextId_ = 1;
+  int modalDepth_ = 0;
 };
 
 }  // namespace zmt

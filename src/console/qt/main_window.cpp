@@ -231,11 +231,32 @@ void MainWindow::SetTabOrder() {
 
 FormControls MainWindow::Controls() {
   auto& a = *adapters_;
-  return FormControls{*this,      a.chkCom,   a.shpCom,     a.chkTcp,       a.shpTCP,
-                      a.cbCom,    a.edtTCP,   a.cbBaud,     a.edtPort,      a.chkService,
-                      a.shpService, a.pb1,    a.edtMachineID, a.lbCmd,      a.cbCmd,
-                      a.btnSend,  a.lbparam,  a.cbParam,    a.edtRecieve,   a.mmRecieve,
-                      a.btnClose, a.tmr0,     a.tmr1,       a.box};
+  return FormControls{
+      .form = *this,
+      .chkCom = a.chkCom,
+      .shpCom = a.shpCom,
+      .chkTcp = a.chkTcp,
+      .shpTCP = a.shpTCP,
+      .cbCom = a.cbCom,
+      .edtTCP = a.edtTCP,
+      .cbBaud = a.cbBaud,
+      .edtPort = a.edtPort,
+      .chkService = a.chkService,
+      .shpService = a.shpService,
+      .pb1 = a.pb1,
+      .edtMachineID = a.edtMachineID,
+      .lbCmd = a.lbCmd,
+      .cbCmd = a.cbCmd,
+      .btnSend = a.btnSend,
+      .lbparam = a.lbparam,
+      .cbParam = a.cbParam,
+      .edtRecieve = a.edtRecieve,
+      .mmRecieve = a.mmRecieve,
+      .btnClose = a.btnClose,
+      .tmr0 = a.tmr0,
+      .tmr1 = a.tmr1,
+      .box = a.box,
+  };
 }
 
 void MainWindow::ShowCentred() {

@@ -151,6 +151,9 @@ void QtMemo::AppendLine(const std::string& line) {
 
 QtTimer::QtTimer(int interval, HandlerGuard& guard) {
   timer_.setInterval(interval);
+  // A coarse timer may fire up to 5 % early: 300 ms off the 6 s answer
+  // timeout. Both of ours measure the device, so both are precise.
+  timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, &timer_, [this, &guard] { guard.Run(onTimer_); });
 }
 void QtTimer::SetEnabled(bool enabled) {

@@ -12,8 +12,6 @@
 namespace zmt {
 namespace {
 
-constexpr std::size_t kMaxCount = 65535;  // OnTriggerAvail's Count is 16-bit
-
 QHostAddress ResolveHost(const std::string& host) {
   if (host.empty()) throw PortOpenError("empty address");
   QHostAddress address;
@@ -200,8 +198,7 @@ void QtPort::CloseNow() {
   telnet_.reset();
   connected_ = false;
   waitingOut_.clear();
-  received_.clear();
-  readPos_ = 0;
+  received_.Clear();
   open_ = false;
 }
 
@@ -225,29 +222,14 @@ void QtPort::SendToNetwork(std::string_view bytes) {
   }
 }
 
-char QtPort::ReadChar() {
-  if (readPos_ >= received_.size()) return '\0';
-  return received_[readPos_++];
-}
+char QtPort::ReadChar() { return received_.ReadChar(); }
 
 void QtPort::Received(std::string_view bytes) {
-  received_.append(bytes);
-  DeliverWaiting();
-}
-
-void QtPort::DeliverWaiting() {
-  if (delivering_) return;  // the running handler sees these bytes next time
-  delivering_ = true;
-  while (readPos_ < received_.size() && onTriggerAvail_) {
-    const auto count = static_cast<std::uint16_t>(std::min(received_.size() - readPos_, kMaxCount));
-    const std::size_t before = readPos_;
+  received_.Append(bytes);
+  if (!onTriggerAvail_) return;  // they wait for a handler
+  received_.Deliver([this](std::uint16_t count) {
     guard_.Run([this, count] { onTriggerAvail_(*this, count); });
-    // Unread bytes wait for the next event, which comes with new bytes.
-    if (readPos_ - before < count) break;
-  }
-  received_.erase(0, readPos_);
-  readPos_ = 0;
-  delivering_ = false;
+  });
 }
 
 }  // namespace zmt

@@ -11,6 +11,7 @@
 #include "console/handler_guard.h"
 #include "core/port.h"
 #include "link/serial_devices.h"
+#include "link/receive_queue.h"
 #include "link/telnet_codec.h"
 
 class QTcpSocket;
@@ -44,7 +45,6 @@ class QtPort : public QObject, public Port {
   void SendToNetwork(std::string_view bytes);
   void OnSocketError(QAbstractSocket::SocketError error);
   void Received(std::string_view bytes);
-  void DeliverWaiting();
 
   HandlerGuard& guard_;
   SerialDevices devices_;
@@ -63,9 +63,7 @@ class QtPort : public QObject, public Port {
   bool connectFailed_ = false;
   std::string waitingOut_;  // written before the connection is up
 
-  std::string received_;  // not yet read by the handler
-  std::size_t readPos_ = 0;
-  bool delivering_ = false;
+  ReceiveQueue received_;
   TriggerAvail onTriggerAvail_;
 };
 

@@ -1,0 +1,47 @@
+#include "link/headless/headless_port.h"
+
+#include "core/errors.h"
+
+namespace zmt::headless {
+
+void HeadlessPort::SetDeviceLayer(DeviceLayer layer) {
+  if (!open_) layer_ = layer;
+}
+
+void HeadlessPort::SetOpen(bool open) {
+  if (open == open_) return;
+  if (open) {
+    const bool namesNoPort = layer_ == DeviceLayer::dlWin32 && (comNumber < 1 || comNumber > 4);
+    if (failOpen || namesNoPort) throw PortOpenError("refused");
+    ++opens;
+  } else {
+    received_.Clear();
+    ++closes;
+  }
+  open_ = open;
+}
+
+void HeadlessPort::Write(std::string_view bytes) {
+  if (!open_) throw PortNotOpenError();
+  if (failWrite) throw ZmtError("write failed");
+  written.emplace_back(bytes);
+}
+
+void HeadlessPort::Receive(std::string bytes, std::int64_t afterMs) {
+  loop_.PostAt(loop_.Now() + afterMs, [this, bytes = std::move(bytes)] {
+    if (!open_) return;
+    received_.Append(bytes);
+    if (!onTriggerAvail_) return;
+    received_.Deliver([this](std::uint16_t count) {
+      guard_.Run([this, count] { onTriggerAvail_(*this, count); });
+    });
+  });
+}
+
+void HeadlessPort::DropConnection() {
+  if (!open_) return;
+  received_.Clear();
+  open_ = false;
+}
+
+}  // namespace zmt::headless

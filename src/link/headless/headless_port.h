@@ -1,0 +1,66 @@
+#pragma once
+// The port component in memory, on the headless loop's virtual clock: for
+// tests and tools. It records settings and writes, and delivers bytes "from
+// the device" at a chosen virtual time through the same receive queue and
+// the same handler guard as the real port, so a handler's error reaches the
+// reporter exactly as in the window.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/handler_guard.h"
+#include "console/headless/headless_loop.h"
+#include "core/port.h"
+#include "link/receive_queue.h"
+
+namespace zmt::headless {
+
+class HeadlessPort : public Port {
+ public:
+  HeadlessPort(HeadlessLoop& loop, HandlerGuard& guard) : loop_(loop), guard_(guard) {}
+
+  void SetDeviceLayer(DeviceLayer layer) override;
+  DeviceLayer GetDeviceLayer() const override { return layer_; }
+  void SetComNumber(int n) override { comNumber = n; }
+  void SetBaud(std::int32_t b) override { baud = b; }
+  void SetWsAddress(const std::string& a) override { address = a; }
+  void SetWsPort(const std::string& p) override { port = p; }
+  // Raises PortOpenError when told to (failOpen) or when the serial layer
+  // names no COM1..COM4.
+  void SetOpen(bool open) override;
+  bool Open() const override { return open_; }
+  // Records the text; raises PortNotOpenError when closed, or PortWriteError
+  // when told to (failWrite).
+  void Write(std::string_view bytes) override;
+  char ReadChar() override { return received_.ReadChar(); }
+  void SetOnTriggerAvail(TriggerAvail handler) override { onTriggerAvail_ = std::move(handler); }
+
+  // The device sends `bytes`, arriving `afterMs` from now on the virtual
+  // clock. Bytes that arrive while the port is closed are lost.
+  void Receive(std::string bytes, std::int64_t afterMs = 0);
+  // The connection ends without the console noticing (a TCP peer closing).
+  void DropConnection();
+  std::size_t Waiting() const { return received_.Waiting(); }
+
+  // What the console did.
+  int comNumber = 0;
+  std::int32_t baud = 0;
+  std::string address;
+  std::string port;
+  int opens = 0;
+  int closes = 0;
+  std::vector<std::string> written;
+  // What the test wants to go wrong.
+  bool failOpen = false;
+  bool failWrite = false;
+
+ private:
+  HeadlessLoop& loop_;
+  HandlerGuard& guard_;
+  DeviceLayer layer_ = DeviceLayer::dlWinsock;
+  bool open_ = false;
+  ReceiveQueue received_;
+  TriggerAvail onTriggerAvail_;
+};
+
+}  // namespace zmt::headless

@@ -1,0 +1,40 @@
+#pragma once
+// Received bytes waiting for the console's data handler, and the rules of
+// their delivery, shared by every port: at most 65535 bytes are offered per
+// event (the count is 16-bit); bytes the handler reads are consumed; unread
+// ones wait for the next event, which comes with new bytes; and the handler
+// is never re-entered: bytes that arrive while it runs (inside a modal box,
+// say) are offered once it has returned.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zmt {
+
+class ReceiveQueue {
+ public:
+  static constexpr std::size_t kMaxCount = 65535;
+
+  // Runs the data handler for `count` waiting bytes (through the guard).
+  using Offer = std::function<void(std::uint16_t count)>;
+
+  void Append(std::string_view bytes) { bytes_.append(bytes); }
+  // The next waiting byte; 0 when none waits.
+  char ReadChar();
+  std::size_t Waiting() const { return bytes_.size() - readPos_; }
+
+  // Offers what waits, as often as the handler reads all it was offered.
+  void Deliver(const Offer& offer);
+  // Drops every waiting byte and gives the memory back (a closed link).
+  void Clear();
+
+ private:
+  std::string bytes_;
+  std::size_t readPos_ = 0;
+  bool delivering_ = false;
+  std::uint64_t generation_ = 0;  // counts Clear(), which a handler may call
+};
+
+}  // namespace zmt
