@@ -1,0 +1,149 @@
+#include "options.h"
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+#include "protocol/integer_text.h"
+
+namespace zmtsim {
+namespace {
+
+std::optional<std::int64_t> Number(const std::string& text, std::int64_t low, std::int64_t high) {
+  const auto value = zmt::TryReadInteger(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
+  return *value;
+}
+
+std::optional<std::string> AccessCode(const std::string& text) {
+  if (text.size() != 16) return std::nullopt;
+  std::string code;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    // "$" keeps signs, blanks and prefixes out: two hexadecimal digits only.
+    const auto byte = zmt::TryReadInteger("$" + text.substr(i, 2));
+    if (!byte) return std::nullopt;
+    code += static_cast<char>(*byte);
+  }
+  return code;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return R"(Usage: zmtsim [options]
+Simulates a ZMT device for the test console: a telnet server on a TCP port
+and a pseudo-terminal (the serial side), both serving the same device.
+Every command received and every change of state is printed as one line.
+
+Connection:
+  --bind ADDR            address to listen on (default 127.0.0.1)
+  --port N               TCP port (default 23; 0 takes a free port and prints it)
+  --no-tcp               no TCP server
+  --no-pty               no pseudo-terminal
+Device:
+  --address N            machine address, 0..255 (default 0)
+  --access-code HEX      service access code, 16 hexadecimal digits
+                         (default the console's own)
+Faults:
+  --delay MS             send every answer MS milliseconds late
+                         (over 6000 the console's request times out)
+  --pieces               send answers in 1-byte pieces, --piece-gap apart
+  --piece-gap MS         pause between pieces (default 10)
+  --flood N              send every command's answer N times
+  --no-line-end N        send the answer to the Nth command without CR LF
+  --negotiate            send telnet negotiations first on each connection
+  --leave-after N        leave service mode by itself ("N") after N commands
+  --leave-after-ms MS    leave service mode by itself MS milliseconds after
+                         entering it
+  --close-after N        close the TCP connection after N commands
+  --help                 this text
+
+Ctrl-C ends the program.
+)";
+}
+
+std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std::string>& args) {
+  Options options;
+  constexpr std::int64_t kDay = 24LL * 3600 * 1000;
+  constexpr std::int64_t kLots = 1000000;
+  auto count = [](auto& field, std::int64_t low, std::int64_t high) {
+    return [&field, low, high](const std::string& value) {
+      const auto n = Number(value, low, high);
+      if (n) field = static_cast<std::remove_reference_t<decltype(field)>>(*n);
+      return n.has_value();
+    };
+  };
+  struct Valued {
+    const char* name;
+    const char* expects;
+    std::function<bool(const std::string&)> set;
+  };
+  DeviceFaults& faults = options.device.faults;
+  const std::vector<Valued> valued = {
+      {"--bind", "an address",
+       [&](const std::string& v) {
+         options.bind = v;
+         return !v.empty();
+       }},
+      {"--port", "a port number 0..65535", count(options.port, 0, 65535)},
+      {"--address", "a machine address 0..255", count(options.device.address, 0, 255)},
+      {"--access-code", "16 hexadecimal digits",
+       [&](const std::string& v) {
+         const auto code = AccessCode(v);
+         if (code) options.accessCode = *code;
+         return code.has_value();
+       }},
+      {"--delay", "milliseconds 0..86400000", count(options.delayMs, 0, kDay)},
+      {"--piece-gap", "milliseconds 0..86400000", count(options.pieceGapMs, 0, kDay)},
+      {"--flood", "a number of lines 1..1000000", count(faults.floodLines, 1, kLots)},
+      {"--no-line-end", "a command number 1..1000000", count(faults.noLineEndAt, 1, kLots)},
+      {"--leave-after", "a number of commands 1..1000000",
+       count(faults.leaveAfterCommands, 1, kLots)},
+      {"--leave-after-ms", "milliseconds 1..86400000", count(faults.leaveAfterMs, 1, kDay)},
+      {"--close-after", "a number of commands 1..1000000",
+       count(options.closeAfterCommands, 1, kLots)},
+  };
+  const std::vector<std::pair<const char*, bool*>> flags = {
+      {"--pieces", &options.pieces},
+      {"--negotiate", &options.negotiate},
+  };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (name == "--help" || name == "-h") return ShowHelp{};
+    if (name == "--no-tcp" || name == "--no-pty") {
+      if (value) return OptionError{name + " takes no value"};
+      (name == "--no-tcp" ? options.tcp : options.pty) = false;
+      continue;
+    }
+    bool known = false;
+    for (const auto& [flag, field] : flags) {
+      if (name != flag) continue;
+      if (value) return OptionError{name + " takes no value"};
+      *field = known = true;
+    }
+    if (known) continue;
+    for (const Valued& option : valued) {
+      if (name != option.name) continue;
+      known = true;
+      if (!value) {
+        if (i + 1 >= args.size()) return OptionError{name + " needs " + option.expects};
+        value = args[++i];
+      }
+      if (!option.set(*value)) {
+        return OptionError{name + " needs " + option.expects + ", not '" + *value + "'"};
+      }
+    }
+    if (!known) return OptionError{"unknown option '" + name + "' (see --help)"};
+  }
+  if (!options.tcp && !options.pty)
+    return OptionError{"--no-tcp and --no-pty leave nothing to serve"};
+  return options;
+}
+
+}  // namespace zmtsim

@@ -1,0 +1,39 @@
+#pragma once
+// zmtsim's command line.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "device.h"
+
+namespace zmtsim {
+
+// The console's default service access code.
+inline const std::string kDefaultAccessCode("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38", 8);
+
+struct Options {
+  std::string bind = "127.0.0.1";
+  int port = 23;  // 0: any free port, printed at start
+  bool tcp = true;
+  bool pty = true;
+  std::string accessCode = kDefaultAccessCode;
+  DeviceSetup device;
+  // Faults of the transport.
+  std::int64_t delayMs = 0;
+  bool pieces = false;
+  std::int64_t pieceGapMs = 10;
+  bool negotiate = false;
+  int closeAfterCommands = 0;
+};
+
+struct ShowHelp {};
+struct OptionError {
+  std::string message;
+};
+
+std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std::string>& args);
+
+std::string HelpText();
+
+}  // namespace zmtsim

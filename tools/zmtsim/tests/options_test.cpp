@@ -1,0 +1,108 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+namespace zmtsim {
+namespace {
+
+TEST(Options, DefaultsReachTheConsolesDesignValues) {
+  const auto parsed = ParseOptions({});
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+  const Options& o = std::get<Options>(parsed);
+  EXPECT_EQ(o.bind, "127.0.0.1");
+  EXPECT_EQ(o.port, 23);
+  EXPECT_EQ(o.device.address, 0);
+  EXPECT_EQ(o.accessCode, std::string("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38", 8));
+  EXPECT_TRUE(o.tcp && o.pty);
+}
+
+TEST(Options, ReadsValuesInBothSpellings) {
+  const auto parsed = ParseOptions({"--port=2323",
+                                    "--address",
+                                    "$10",
+                                    "--access-code",
+                                    "0123456789abcdef",
+                                    "--delay",
+                                    "7000",
+                                    "--pieces",
+                                    "--flood=5",
+                                    "--no-line-end",
+                                    "3",
+                                    "--negotiate",
+                                    "--leave-after",
+                                    "4",
+                                    "--leave-after-ms=2000",
+                                    "--close-after",
+                                    "6",
+                                    "--no-pty",
+                                    "--bind",
+                                    "0.0.0.0",
+                                    "--piece-gap=1"});
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+  const Options& o = std::get<Options>(parsed);
+  EXPECT_EQ(o.port, 2323);
+  EXPECT_EQ(o.device.address, 16);
+  EXPECT_EQ(o.accessCode, std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF", 8));
+  EXPECT_EQ(o.delayMs, 7000);
+  EXPECT_TRUE(o.pieces);
+  EXPECT_EQ(o.pieceGapMs, 1);
+  EXPECT_EQ(o.device.faults.floodLines, 5);
+  EXPECT_EQ(o.device.faults.noLineEndAt, 3);
+  EXPECT_TRUE(o.negotiate);
+  EXPECT_EQ(o.device.faults.leaveAfterCommands, 4);
+  EXPECT_EQ(o.device.faults.leaveAfterMs, 2000);
+  EXPECT_EQ(o.closeAfterCommands, 6);
+  EXPECT_FALSE(o.pty);
+  EXPECT_EQ(o.bind, "0.0.0.0");
+}
+
+TEST(Options, RefusesWhatItCannotUse) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--port", "65536"},
+      {"--port"},
+      {"--address", "256"},
+      {"--address", "-1"},
+      {"--access-code", "5A13"},
+      {"--access-code", "5A13B72C916ED43G"},
+      {"--access-code", "5A13B72C916ED4-8"},
+      {"--flood", "0"},
+      {"--delay", "x"},
+      {"--pieces=1"},
+      {"--bogus"},
+      {"--no-tcp", "--no-pty"},
+      {"--bind="},
+  };
+  for (const auto& args : refused) {
+    EXPECT_TRUE(std::holds_alternative<OptionError>(ParseOptions(args))) << args[0];
+  }
+}
+
+TEST(Options, HelpNamesEveryOptionAndOnlyRealOnes) {
+  // Every "--name" the help shows is one the parser knows, and the help
+  // shows at least the options this program is documented to have.
+  const std::string help = HelpText();
+  std::set<std::string> named;
+  const std::regex option("--[a-z-]+");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    named.insert(it->str());
+  }
+  for (const std::string& name : named) {
+    const auto parsed = ParseOptions({name, "1"});
+    if (const auto* error = std::get_if<OptionError>(&parsed)) {
+      EXPECT_EQ(error->message.find("unknown option '" + name + "'"), std::string::npos) << name;
+    }
+  }
+  for (const char* expected :
+       {"--bind", "--port", "--address", "--access-code", "--delay", "--pieces", "--flood",
+        "--no-line-end", "--negotiate", "--leave-after", "--leave-after-ms", "--close-after",
+        "--help", "--no-tcp", "--no-pty", "--piece-gap"}) {
+    EXPECT_TRUE(named.count(expected)) << expected;
+  }
+}
+
+}  // namespace
+}  // namespace zmtsim
