@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "protocol/catalogue.h"
-#include "protocol/integer_text.h"
+#include "core/integer_text.h"
 
 namespace zmtsim {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "protocol/integer_text.h"
+#include "core/integer_text.h"
 
 namespace zmtsim {
 namespace {

@@ -13,7 +13,7 @@
 #include "outbox.h"
 #include "protocol/catalogue.h"
 #include "protocol/composer.h"
-#include "protocol/integer_text.h"
+#include "core/integer_text.h"
 
 namespace zmtsim {
 namespace {
