@@ -36,7 +36,7 @@ void TForm1::FormCreate() {
   c_.mmRecieve.Clear();                        // 9
   c_.edtRecieve.SetText("");                   // 10
   LastCmdIndex = -1;                           // 11
-  IniFile = std::make_unique<zmt::IniFile>(SettingsPathFor(executablePath_));  // 12
+  IniFile = std::make_unique<IniDocument>(SettingsPathFor(executablePath_));  // 12
   std::error_code ec;
   if (std::filesystem::exists(IniFile->Path(), ec)) LoadSettings();  // 13
   if (c_.edtMachineID.Text().empty()) c_.edtMachineID.SetText("0");  // 14
@@ -46,17 +46,17 @@ void TForm1::FormClose() { SaveSettings(); }
 
 void TForm1::btnCloseClick() { c_.form.Close(); }
 
-void TForm1::chkComClick() { SerialLinkClick({c_, ApdWSP, WaitingForService}); }
+void TForm1::chkComClick() { SerialLinkClick(console_); }
 
-void TForm1::chkTcpClick() { TcpLinkClick({c_, ApdWSP, WaitingForService}); }
+void TForm1::chkTcpClick() { TcpLinkClick(console_); }
 
 void TForm1::chkServiceClick() {
   // Service mode (request, timeout and leave) is not built yet.
 }
 
-void TForm1::cbCmdChange() { PresentSelectedCommand(c_, ParamKinds); }
+void TForm1::cbCmdChange() { PresentSelectedCommand(console_); }
 
-void TForm1::btnSendClick() { SendCommand(c_, ParamKinds, ApdWSP, {LastCmdText, LastCmdIndex}); }
+void TForm1::btnSendClick() { SendCommand(console_); }
 
 void TForm1::ApdWSPTriggerAvail(Port& /*cp*/, std::uint16_t /*count*/) {
   // The answer line reader is not built yet.

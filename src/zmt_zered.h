@@ -7,14 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "core/form_controls.h"
-#include "console/ini_file.h"
-#include "core/port.h"
-#include "protocol/catalogue.h"
+#include "console/ini_document.h"
+#include "core/console_state.h"
 
 namespace zmt {
 
-class TForm1 {
+class TForm1 : public ConsoleState {
  public:
   // executablePath names the settings file (same path, extension ".ini").
   TForm1(FormControls controls, Port& port, std::string executablePath);
@@ -37,20 +35,15 @@ class TForm1 {
   void LoadSettings();
   void SaveSettings();
 
-  // Console state.
-  ParamKindList ParamKinds;
-  std::string RxBuffer;
-  bool WaitingForService = false;
-  bool ServiceActive = false;
-  std::int32_t LastCmdIndex = -1;
-  std::string LastCmdText;
-  std::unique_ptr<zmt::IniFile> IniFile;
+  // The settings file (the console state is inherited from ConsoleState).
+  std::unique_ptr<IniDocument> IniFile;
 
   const FormControls& Controls() const { return c_; }
   Port& ApdWSP;
 
  private:
   FormControls c_;
+  Console console_{c_, ApdWSP, *this};  // what each unit works on
   std::string executablePath_;
 };
 

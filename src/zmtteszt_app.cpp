@@ -1,12 +1,12 @@
 #include "zmtteszt_app.h"
 
-#include "console/ini_file.h"
+#include "console/ini_document.h"
 #include "console/settings.h"
 
 namespace zmt {
 
 ConsoleApp::ConsoleApp(const std::string& executablePath)
-    : port_(guard_, SerialDevices(ReadPortMap(IniFile(SettingsPathFor(executablePath))))),
+    : port_(guard_, SerialDevices(ReadPortMap(IniDocument(SettingsPathFor(executablePath))))),
       form1_(window_.Controls(), port_, executablePath) {
   presenter_.SetParent(&window_);
   guard_.Run([this] { form1_.FormCreate(); });

@@ -2,7 +2,7 @@
 
 namespace zmt {
 
-void LoadSettings(const FormControls& c, const IniFile& file) {
+void LoadSettings(const FormControls& c, const IniDocument& file) {
   c.cbCom.SetItemIndex(file.ReadInteger(kSettingsSection, "COMNUM", 0));
   c.cbBaud.SetItemIndex(file.ReadInteger(kSettingsSection, "COMBAUD", 0));
   c.edtTCP.SetText(file.ReadString(kSettingsSection, "IP", ""));
@@ -10,7 +10,7 @@ void LoadSettings(const FormControls& c, const IniFile& file) {
   c.edtMachineID.SetText(file.ReadString(kSettingsSection, "MACHINEID", ""));
 }
 
-std::array<std::string, 4> ReadPortMap(const IniFile& file) {
+std::array<std::string, 4> ReadPortMap(const IniDocument& file) {
   std::array<std::string, 4> paths;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     paths[i] = file.ReadString(kPortsSection, "COM" + std::to_string(i + 1), "");
@@ -18,7 +18,7 @@ std::array<std::string, 4> ReadPortMap(const IniFile& file) {
   return paths;
 }
 
-void SaveSettings(const FormControls& c, IniFile& file) {
+void SaveSettings(const FormControls& c, IniDocument& file) {
   file.WriteInteger(kSettingsSection, "COMNUM", c.cbCom.ItemIndex());
   file.WriteInteger(kSettingsSection, "COMBAUD", c.cbBaud.ItemIndex());
   file.WriteString(kSettingsSection, "IP", c.edtTCP.Text());

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "core/form_controls.h"
-#include "console/ini_file.h"
+#include "console/ini_document.h"
 
 namespace zmt {
 
 inline constexpr const char* kSettingsSection = "COMMUNICATION";
 inline constexpr const char* kPortsSection = "PORTS";
 
-void LoadSettings(const FormControls& c, const IniFile& file);
+void LoadSettings(const FormControls& c, const IniDocument& file);
 // Which device each COM number opens ("PORTS", COM1..COM4; empty where the
 // file maps none). Kept by hand; the console never writes it.
-std::array<std::string, 4> ReadPortMap(const IniFile& file);
+std::array<std::string, 4> ReadPortMap(const IniDocument& file);
 // Writes the five keys in order, each at once; raises on the first failure.
-void SaveSettings(const FormControls& c, IniFile& file);
+void SaveSettings(const FormControls& c, IniDocument& file);
 
 }  // namespace zmt

@@ -17,23 +17,23 @@ struct LinkSide {
   Control& field1;
   Control& field2;
   const char* failure;
-  void (*configure)(const LinkContext&);
-  void (*untick)(const LinkContext&);
+  void (*configure)(const Console&);
+  void (*untick)(const Console&);
 };
 
-void ConfigureSerial(const LinkContext& link) {
+void ConfigureSerial(const Console& link) {
   link.port.SetDeviceLayer(DeviceLayer::dlWin32);
   link.port.SetComNumber(link.c.cbCom.ItemIndex() + 1);
   link.port.SetBaud(ReadInteger(link.c.cbBaud.Text()));
 }
 
-void ConfigureTcp(const LinkContext& link) {
+void ConfigureTcp(const Console& link) {
   link.port.SetDeviceLayer(DeviceLayer::dlWinsock);
   link.port.SetWsAddress(link.c.edtTCP.Text());
   link.port.SetWsPort(link.c.edtPort.Text());
 }
 
-void UntickSerial(const LinkContext& link) {
+void UntickSerial(const Console& link) {
   link.c.chkService.SetEnabled(false);
   link.c.shpCom.SetBrushColour(kIndicatorOff);
   link.port.SetOpen(false);
@@ -41,7 +41,7 @@ void UntickSerial(const LinkContext& link) {
   link.c.cbBaud.SetEnabled(true);
 }
 
-void UntickTcp(const LinkContext& link) {
+void UntickTcp(const Console& link) {
   link.c.shpTCP.SetBrushColour(kIndicatorOff);
   link.port.SetOpen(false);
   link.c.edtTCP.SetEnabled(true);
@@ -49,8 +49,8 @@ void UntickTcp(const LinkContext& link) {
   link.c.chkService.SetEnabled(false);
 }
 
-void LinkClick(const LinkContext& link, const LinkSide& side) {
-  if (link.waitingForService) {
+void LinkClick(const Console& link, const LinkSide& side) {
+  if (link.state.WaitingForService) {
     side.own.SetChecked(false);
     return;
   }
@@ -74,13 +74,13 @@ void LinkClick(const LinkContext& link, const LinkSide& side) {
 
 }  // namespace
 
-void SerialLinkClick(const LinkContext& link) {
+void SerialLinkClick(const Console& link) {
   const auto& c = link.c;
   LinkClick(link, {c.chkCom, c.chkTcp, c.shpCom, c.cbCom, c.cbBaud, texts::kSerialOpenFailed,
                    ConfigureSerial, UntickSerial});
 }
 
-void TcpLinkClick(const LinkContext& link) {
+void TcpLinkClick(const Console& link) {
   const auto& c = link.c;
   LinkClick(link, {c.chkTcp, c.chkCom, c.shpTCP, c.edtTCP, c.edtPort, texts::kTcpOpenFailed,
                    ConfigureTcp, UntickTcp});

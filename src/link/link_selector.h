@@ -1,18 +1,12 @@
 #pragma once
 // The choice between the serial and the TCP link: the click handlers of
 // "Soros port" and "TCP/IP". At most one of the two boxes is ticked.
-#include "core/form_controls.h"
-#include "core/port.h"
+// Link changes are refused while a service request is outstanding.
+#include "core/console_state.h"
 
 namespace zmt {
 
-struct LinkContext {
-  const FormControls& c;
-  Port& port;
-  const bool& waitingForService;  // link changes are refused while a request is outstanding
-};
-
-void SerialLinkClick(const LinkContext& link);  // chkComClick
-void TcpLinkClick(const LinkContext& link);     // chkTcpClick
+void SerialLinkClick(const Console& link);  // chkComClick
+void TcpLinkClick(const Console& link);     // chkTcpClick
 
 }  // namespace zmt

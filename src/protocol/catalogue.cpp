@@ -38,7 +38,9 @@ void FillCommandBox(ComboBox& cbCmd) {
   cbCmd.SetItemIndex(0);
 }
 
-void PresentSelectedCommand(const FormControls& c, const ParamKindList& kinds) {
+void PresentSelectedCommand(const Console& console) {
+  const FormControls& c = console.c;
+  const ParamKindList& kinds = console.state.ParamKinds;
   const int row = c.cbCmd.IndexOf(c.cbCmd.Text());
   c.lbCmd.SetCaption(Commands.at(static_cast<std::size_t>(row)).code);
 

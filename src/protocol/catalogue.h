@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/form_controls.h"
+#include "core/console_state.h"
 
 namespace zmt {
 
@@ -30,12 +30,6 @@ inline constexpr int kRowBaud = 2;     // "BR"
 inline constexpr int kRowChannel = 3;  // "CH"
 inline constexpr int kRowPower = 7;    // "PW"
 
-struct ParamKind {
-  std::string kind;
-  std::vector<std::string> choices;  // only for "List"
-};
-using ParamKindList = std::vector<ParamKind>;
-
 // Builds the list parallel to Commands, with the three choice lists.
 ParamKindList BuildParamKinds();
 
@@ -43,6 +37,6 @@ ParamKindList BuildParamKinds();
 void FillCommandBox(ComboBox& cbCmd);
 
 // The change handler of cbCmd: shows the code and prepares cbParam.
-void PresentSelectedCommand(const FormControls& c, const ParamKindList& kinds);
+void PresentSelectedCommand(const Console& console);
 
 }  // namespace zmt

@@ -38,23 +38,25 @@ std::optional<std::string> ComposeCommand(int row, const ParamKind& kind,
   return ":" + std::string(Commands.at(static_cast<std::size_t>(row)).code) + *field + ";";
 }
 
-void SendCommand(const FormControls& c, const ParamKindList& kinds, Port& port, LastCommand last) {
-  last.text.clear();
+void SendCommand(const Console& console) {
+  const FormControls& c = console.c;
+  ConsoleState& state = console.state;
+  state.LastCmdText.clear();
   if (!c.chkService.Checked()) {
     c.box.Show(MessageKind::Warning, texts::kSendOnlyInServiceMode);
     return;
   }
   c.edtRecieve.SetText("");
   const int row = c.cbCmd.ItemIndex();
-  const auto command = ComposeCommand(row, kinds.at(static_cast<std::size_t>(row)),
+  const auto command = ComposeCommand(row, state.ParamKinds.at(static_cast<std::size_t>(row)),
                                       c.cbParam.Text(), c.cbParam.ItemIndex());
   if (!command) {
     c.box.Show(MessageKind::Warning, texts::kBadNumber);
     return;
   }
-  last.text = *command;
-  port.Write(last.text);
-  last.index = c.cbCmd.ItemIndex();
+  state.LastCmdText = *command;
+  console.port.Write(state.LastCmdText);
+  state.LastCmdIndex = c.cbCmd.ItemIndex();
 }
 
 }  // namespace zmt

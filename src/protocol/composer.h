@@ -3,8 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/form_controls.h"
-#include "core/port.h"
+#include "core/console_state.h"
 #include "protocol/catalogue.h"
 
 namespace zmt {
@@ -18,12 +17,7 @@ std::optional<std::string> ParameterField(int row, const ParamKind& kind,
 std::optional<std::string> ComposeCommand(int row, const ParamKind& kind,
                                           const std::string& typed, int choiceIndex);
 
-struct LastCommand {
-  std::string& text;  // LastCmdText
-  int& index;         // LastCmdIndex
-};
-
 // btnSendClick. A write to a closed port raises, leaving the index unchanged.
-void SendCommand(const FormControls& c, const ParamKindList& kinds, Port& port, LastCommand last);
+void SendCommand(const Console& console);
 
 }  // namespace zmt

@@ -1,4 +1,4 @@
-#include "console/ini_file.h"
+#include "console/ini_document.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,38 +14,38 @@ namespace {
 
 using test_support::TempDir;
 
-TEST(IniFile, SettingsFileIsTheExecutablePathWithIniAsExtension) {
+TEST(IniDocument, SettingsFileIsTheExecutablePathWithIniAsExtension) {
   EXPECT_EQ(SettingsPathFor("/opt/zmt/zmtteszt"), "/opt/zmt/zmtteszt.ini");
   EXPECT_EQ(SettingsPathFor("/opt/zmt/zmtteszt.exe"), "/opt/zmt/zmtteszt.ini");
   EXPECT_EQ(SettingsPathFor("/opt/zmt.d/zmt.v2.bin"), "/opt/zmt.d/zmt.v2.ini");
 }
 
-TEST(IniFile, ReadsWithoutRegardToCaseAndWithoutSurroundingBlanks) {
+TEST(IniDocument, ReadsWithoutRegardToCaseAndWithoutSurroundingBlanks) {
   TempDir dir;
-  IniFile ini(dir.Write("a.ini", "[other]\nip=wrong\n[Communication]\n  iP =  host name  \nComNum=$2\n"));
+  IniDocument ini(dir.Write("a.ini", "[other]\nip=wrong\n[Communication]\n  iP =  host name  \nComNum=$2\n"));
   EXPECT_EQ(ini.ReadString("COMMUNICATION", "IP", "d"), "host name");
   EXPECT_EQ(ini.ReadInteger("COMMUNICATION", "COMNUM", 0), 2);
   EXPECT_EQ(ini.ReadString("COMMUNICATION", "PORT", "d"), "d");
   EXPECT_EQ(ini.ReadString("MISSING", "IP", "d"), "d");
-  EXPECT_EQ(IniFile(dir.Path("none.ini")).ReadString("COMMUNICATION", "IP", "d"), "d");
+  EXPECT_EQ(IniDocument(dir.Path("none.ini")).ReadString("COMMUNICATION", "IP", "d"), "d");
 }
 
-TEST(IniFile, ReadsAValueUpTo2047Characters) {
+TEST(IniDocument, ReadsAValueUpTo2047Characters) {
   TempDir dir;
-  IniFile ini(dir.Write("a.ini", "[S]\nK=" + std::string(3000, 'v') + "\n"));
+  IniDocument ini(dir.Write("a.ini", "[S]\nK=" + std::string(3000, 'v') + "\n"));
   EXPECT_EQ(ini.ReadString("S", "K", ""), std::string(2047, 'v'));
 }
 
-TEST(IniFile, AnIntegerThatIsNoIntegerTextGivesTheDefault) {
+TEST(IniDocument, AnIntegerThatIsNoIntegerTextGivesTheDefault) {
   TempDir dir;
-  IniFile ini(dir.Write("a.ini", "[S]\nA=2a\nB=\nC=- 2\nD=0x2\n"));
+  IniDocument ini(dir.Write("a.ini", "[S]\nA=2a\nB=\nC=- 2\nD=0x2\n"));
   EXPECT_EQ(ini.ReadInteger("S", "A", 7), 7);
   EXPECT_EQ(ini.ReadInteger("S", "B", 7), 7);
   EXPECT_EQ(ini.ReadInteger("S", "C", 7), 7);
   EXPECT_EQ(ini.ReadInteger("S", "D", 7), 2);
 }
 
-TEST(IniFile, WriteKeepsEveryOtherLineByteForByte) {
+TEST(IniDocument, WriteKeepsEveryOtherLineByteForByte) {
   TempDir dir;
   const std::string before =
       "; written by hand\r\n"
@@ -58,7 +58,7 @@ TEST(IniFile, WriteKeepsEveryOtherLineByteForByte) {
       "# a comment\r\n"
       "[SERVICE]\r\n"
       "ACCESSCODE=5A13B72C916ED438\r\n";
-  IniFile ini(dir.Write("a.ini", before));
+  IniDocument ini(dir.Write("a.ini", before));
   ini.WriteInteger("COMMUNICATION", "COMNUM", 3);  // existing key: in place
   ini.WriteString("COMMUNICATION", "IP", "10.1.2.3");  // missing key: end of its section
   ini.WriteString("NEW", "K", "v");                    // missing section: end of file
@@ -79,34 +79,34 @@ TEST(IniFile, WriteKeepsEveryOtherLineByteForByte) {
             "K=v\r\n");
 }
 
-TEST(IniFile, AFileThatBeginsWithAByteOrderMarkIsReadAndKeepsIt) {
+TEST(IniDocument, AFileThatBeginsWithAByteOrderMarkIsReadAndKeepsIt) {
   TempDir dir;
-  IniFile ini(dir.Write("a.ini", "\xEF\xBB\xBF[COMMUNICATION]\r\nCOMNUM=2\r\n"));
+  IniDocument ini(dir.Write("a.ini", "\xEF\xBB\xBF[COMMUNICATION]\r\nCOMNUM=2\r\n"));
   EXPECT_EQ(ini.ReadInteger("COMMUNICATION", "COMNUM", 0), 2);
   ini.WriteInteger("COMMUNICATION", "COMNUM", 3);
   EXPECT_EQ(dir.Read("a.ini"), "\xEF\xBB\xBF[COMMUNICATION]\r\nCOMNUM=3\r\n");
 }
 
-TEST(IniFile, CreatesAMissingFileWithThePlatformLineEnding) {
+TEST(IniDocument, CreatesAMissingFileWithThePlatformLineEnding) {
   TempDir dir;
-  IniFile ini(dir.Path("new.ini"));
+  IniDocument ini(dir.Path("new.ini"));
   ini.WriteString("S", "K", "v");
   ini.WriteInteger("S", "N", -1);
   EXPECT_EQ(dir.Read("new.ini"), "[S]\nK=v\nN=-1\n");
 }
 
-TEST(IniFile, AValueCannotSplitIntoTwoEntries) {
+TEST(IniDocument, AValueCannotSplitIntoTwoEntries) {
   TempDir dir;
-  IniFile ini(dir.Path("a.ini"));
+  IniDocument ini(dir.Path("a.ini"));
   ini.WriteString("S", "IP", "host\n[PORTS]\nCOM1=/dev/sda");
   EXPECT_EQ(ini.ReadString("PORTS", "COM1", "none"), "none");
 }
 
-TEST(IniFile, WritesThroughALinkToTheFileItNames) {
+TEST(IniDocument, WritesThroughALinkToTheFileItNames) {
   TempDir dir;
   const std::string real = dir.Write("real.ini", "[S]\nK=1\n");
   std::filesystem::create_symlink(real, dir.Path("link.ini"));
-  IniFile(dir.Path("link.ini")).WriteString("S", "K", "2");
+  IniDocument(dir.Path("link.ini")).WriteString("S", "K", "2");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.ini")));
   EXPECT_EQ(dir.Read("real.ini"), "[S]\nK=2\n");
 }
@@ -125,7 +125,7 @@ TEST_P(IniFileFailure, RaisesUnableToWriteAndLeavesTheFileAsItWas) {
   std::string before;
   if (std::filesystem::is_regular_file(path)) before = dir.Read(std::filesystem::path(path).filename());
 
-  IniFile ini(path);
+  IniDocument ini(path);
   try {
     ini.WriteString("COMMUNICATION", "IP", "x");
     FAIL() << "no error";
@@ -169,12 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(IniFileFailure, AFolderTheUserMayNotWriteFails) {
+TEST(IniDocumentFailure, AFolderTheUserMayNotWriteFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   TempDir dir;
   const std::string path = dir.Write("zmtteszt.ini", "[S]\nK=1\n");
   ::chmod(dir.Path("").c_str(), 0555);
-  EXPECT_THROW(IniFile(path).WriteString("S", "K", "2"), FileWriteError);
+  EXPECT_THROW(IniDocument(path).WriteString("S", "K", "2"), FileWriteError);
   ::chmod(dir.Path("").c_str(), 0755);
   EXPECT_EQ(dir.Read("zmtteszt.ini"), "[S]\nK=1\n");
 }

@@ -1,4 +1,4 @@
-#include "console/ini_file.h"
+#include "console/ini_document.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -177,7 +177,7 @@ void ReplaceFile(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key,
+std::string IniDocument::ReadString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
   const auto content = ReadWholeFile(path_);
   if (!content) return defaultValue;
@@ -190,13 +190,13 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
   return value;
 }
 
-std::int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
+std::int32_t IniDocument::ReadInteger(const std::string& section, const std::string& key,
                                   std::int32_t defaultValue) const {
   const auto value = TryReadInteger(ReadString(section, key, ""));
   return value ? *value : defaultValue;
 }
 
-void IniFile::WriteString(const std::string& section, const std::string& key,
+void IniDocument::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
   std::string clean = value;  // a line break would split the entry in two
   for (char& c : clean) {
@@ -227,7 +227,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
   ReplaceFile(path_, content);
 }
 
-void IniFile::WriteInteger(const std::string& section, const std::string& key,
+void IniDocument::WriteInteger(const std::string& section, const std::string& key,
                            std::int32_t value) {
   WriteString(section, key, DecimalText(value));
 }

@@ -7,11 +7,11 @@
 
 namespace zmt {
 
-class IniFile {
+class IniDocument {
  public:
   static constexpr std::size_t kMaxValueLength = 2047;
 
-  explicit IniFile(std::string path) : path_(std::move(path)) {}
+  explicit IniDocument(std::string path) : path_(std::move(path)) {}
   const std::string& Path() const { return path_; }
 
   // Section and key names match without regard to letter case; blanks

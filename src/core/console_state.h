@@ -1,0 +1,42 @@
+#pragma once
+// The console's state besides its controls, in one place, and the context
+// every unit of the console works on: the controls, the port and this state.
+// TForm1 is this state, so its fields keep their names.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/form_controls.h"
+#include "core/port.h"
+
+namespace zmt {
+
+// A command's parameter kind ("Value", "List" or "No") and, for "List", its
+// choices; one per catalogue row.
+struct ParamKind {
+  std::string kind;
+  std::vector<std::string> choices;  // only for "List"
+};
+using ParamKindList = std::vector<ParamKind>;
+
+struct ConsoleState {
+  ParamKindList ParamKinds;
+  // Received characters not yet cut into answer lines.
+  std::string RxBuffer;
+  // From the service request until "SS"/"SR" or its timeout.
+  bool WaitingForService = false;
+  // From "SS"/"SR" until "N" or the next click pass that passes the address check.
+  bool ServiceActive = false;
+  // The catalogue row of the last command written; -1 before the first.
+  std::int32_t LastCmdIndex = -1;
+  // The last composed command text, the prefix of log lines.
+  std::string LastCmdText;
+};
+
+struct Console {
+  const FormControls& c;
+  Port& port;
+  ConsoleState& state;
+};
+
+}  // namespace zmt
