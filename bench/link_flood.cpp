@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(sender.Port()));
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { got += static_cast<std::size_t>(socket.readAll().size()); });
+    QObject::connect(&socket, &QTcpSocket::readyRead,
+                     [&] { got += static_cast<std::size_t>(socket.readAll().size()); });
     while (got < framed.size()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     plainNs = clock.nsecsElapsed();
     socket.disconnectFromHost();
@@ -138,8 +139,10 @@ int main(int argc, char** argv) {
 
   const bool complete = received == data;
   std::printf("link flood, %zu data bytes (%zu on the wire)\n", kSize, framed.size());
-  std::printf("  plain QTcpSocket read         : %8.1f MB/s\n", MegabytesPerSecond(framed.size(), plainNs));
-  std::printf("  port component, telnet framing: %8.1f MB/s  (%s)\n", MegabytesPerSecond(kSize, portNs),
+  std::printf("  plain QTcpSocket read         : %8.1f MB/s\n",
+              MegabytesPerSecond(framed.size(), plainNs));
+  std::printf("  port component, telnet framing: %8.1f MB/s  (%s)\n",
+              MegabytesPerSecond(kSize, portNs),
               complete ? "complete and in order" : "INCOMPLETE OR OUT OF ORDER");
   return complete ? 0 : 1;
 }

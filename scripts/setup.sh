@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake
+  build-essential cmake clang-format
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6test6
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/colours.h"
 #include "console/settings.h"
+#include "core/colours.h"
 #include "link/link_selector.h"
 #include "protocol/composer.h"
 
@@ -18,24 +18,25 @@ TForm1::TForm1(FormControls controls, Port& port, std::string executablePath)
   c_.chkService.SetOnClick([this] { chkServiceClick(); });
   c_.cbCmd.SetOnChange([this] { cbCmdChange(); });
   c_.btnSend.SetOnClick([this] { btnSendClick(); });
-  ApdWSP.SetOnTriggerAvail([this](Port& cp, std::uint16_t count) { ApdWSPTriggerAvail(cp, count); });
+  ApdWSP.SetOnTriggerAvail(
+      [this](Port& cp, std::uint16_t count) { ApdWSPTriggerAvail(cp, count); });
   c_.tmr0.SetOnTimer([this] { tmr0Timer(); });
   c_.tmr1.SetOnTimer([this] { tmr1Timer(); });
 }
 
 void TForm1::FormCreate() {
-  FillCommandBox(c_.cbCmd);                    // 1, 2
-  ParamKinds = BuildParamKinds();              // 3
-  c_.shpCom.SetBrushColour(kIndicatorOff);     // 4
+  FillCommandBox(c_.cbCmd);                 // 1, 2
+  ParamKinds = BuildParamKinds();           // 3
+  c_.shpCom.SetBrushColour(kIndicatorOff);  // 4
   c_.shpTCP.SetBrushColour(kIndicatorOff);
   c_.shpService.SetBrushColour(kIndicatorOff);
-  cbCmdChange();                               // 5
-  c_.chkService.SetEnabled(false);             // 6
-  ServiceActive = false;                       // 7
-  c_.pb1.SetVisible(false);                    // 8
-  c_.mmRecieve.Clear();                        // 9
-  c_.edtRecieve.SetText("");                   // 10
-  LastCmdIndex = -1;                           // 11
+  cbCmdChange();                                                              // 5
+  c_.chkService.SetEnabled(false);                                            // 6
+  ServiceActive = false;                                                      // 7
+  c_.pb1.SetVisible(false);                                                   // 8
+  c_.mmRecieve.Clear();                                                       // 9
+  c_.edtRecieve.SetText("");                                                  // 10
+  LastCmdIndex = -1;                                                          // 11
   IniFile = std::make_unique<IniDocument>(SettingsPathFor(executablePath_));  // 12
   std::error_code ec;
   if (std::filesystem::exists(IniFile->Path(), ec)) LoadSettings();  // 13

@@ -163,8 +163,10 @@ void ReplaceFile(const std::string& path, const std::string& content) {
   while (ok && written < content.size()) {
     const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else written += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      written += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
@@ -178,7 +180,7 @@ void ReplaceFile(const std::string& path, const std::string& content) {
 }  // namespace
 
 std::string IniDocument::ReadString(const std::string& section, const std::string& key,
-                                const std::string& defaultValue) const {
+                                    const std::string& defaultValue) const {
   const auto content = ReadWholeFile(path_);
   if (!content) return defaultValue;
   const auto lines = SplitLines(*content);
@@ -191,13 +193,13 @@ std::string IniDocument::ReadString(const std::string& section, const std::strin
 }
 
 std::int32_t IniDocument::ReadInteger(const std::string& section, const std::string& key,
-                                  std::int32_t defaultValue) const {
+                                      std::int32_t defaultValue) const {
   const auto value = TryReadInteger(ReadString(section, key, ""));
   return value ? *value : defaultValue;
 }
 
 void IniDocument::WriteString(const std::string& section, const std::string& key,
-                          const std::string& value) {
+                              const std::string& value) {
   std::string clean = value;  // a line break would split the entry in two
   for (char& c : clean) {
     if (c == '\r' || c == '\n') c = ' ';
@@ -228,7 +230,7 @@ void IniDocument::WriteString(const std::string& section, const std::string& key
 }
 
 void IniDocument::WriteInteger(const std::string& section, const std::string& key,
-                           std::int32_t value) {
+                               std::int32_t value) {
   WriteString(section, key, DecimalText(value));
 }
 

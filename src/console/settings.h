@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "core/form_controls.h"
 #include "console/ini_document.h"
+#include "core/form_controls.h"
 
 namespace zmt {
 

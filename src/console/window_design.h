@@ -11,6 +11,13 @@ inline constexpr std::array<const char*, 11> kBaudItems{
 inline constexpr const char* kDefaultAddress = "127.0.0.1";
 inline constexpr const char* kDefaultPort = "23";
 inline constexpr const char* kDefaultMachineId = "0";
+// What a few controls show before start-up replaces it: their own names,
+// as the window was designed.
+inline constexpr const char* kLbCmdPlaceholder = "lbCmd";
+inline constexpr const char* kLbParamPlaceholder = "lbparam";
+inline constexpr const char* kCbParamPlaceholder = "cbParam";
+inline constexpr const char* kEdtRecievePlaceholder = "edtRecieve";
+inline constexpr const char* kMmRecievePlaceholder = "mmRecieve";
 inline constexpr int kTmr0Interval = 100;
 inline constexpr int kTmr1Interval = 6000;
 

@@ -24,11 +24,13 @@ inline constexpr const char* kNoParameter = "Nincs paraméter";
 // Message boxes
 inline constexpr const char* kWarningTitle = "Warning";
 inline constexpr const char* kErrorTitle = "Error";
-inline constexpr const char* kSendOnlyInServiceMode = "Parancs küldés csak szervízmódban lehetséges!";
+inline constexpr const char* kSendOnlyInServiceMode =
+    "Parancs küldés csak szervízmódban lehetséges!";
 inline constexpr const char* kBadNumber = "Hibás szám!";
 inline constexpr const char* kBadMachineId = "Érvénytelen gépcím!";
 inline constexpr const char* kDeviceNotFound = "Az eszköz nem található!";
-inline constexpr const char* kSerialOpenFailed = "Nem sikerült a kiválasztott soros portot megnyitni!";
+inline constexpr const char* kSerialOpenFailed =
+    "Nem sikerült a kiválasztott soros portot megnyitni!";
 inline constexpr const char* kTcpOpenFailed = "Nem sikerült a kiválasztott IP címet megnyitni!";
 
 // Answers

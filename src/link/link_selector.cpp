@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "core/colours.h"
-#include "core/texts.h"
 #include "core/integer_text.h"
+#include "core/texts.h"
 
 namespace zmt {
 namespace {

@@ -1,10 +1,10 @@
 #include "link/serial_devices.h"
 
-
 namespace zmt {
 
 void SerialDevices::Map(int comNumber, std::string path) {
-  if (comNumber >= 1 && comNumber <= kCount) mapped_[static_cast<std::size_t>(comNumber - 1)] = std::move(path);
+  if (comNumber >= 1 && comNumber <= kCount)
+    mapped_[static_cast<std::size_t>(comNumber - 1)] = std::move(path);
 }
 
 std::string SerialDevices::PathFor(int comNumber) const {

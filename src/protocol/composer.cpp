@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/texts.h"
 #include "core/integer_text.h"
+#include "core/texts.h"
 
 namespace zmt {
 namespace {
@@ -15,8 +15,8 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
-std::optional<std::string> ParameterField(int row, const ParamKind& kind,
-                                          const std::string& typed, int choiceIndex) {
+std::optional<std::string> ParameterField(int row, const ParamKind& kind, const std::string& typed,
+                                          int choiceIndex) {
   const Command& command = Commands.at(static_cast<std::size_t>(row));
   const std::string_view code = command.code;
   if (kind.kind == kKindNo) return std::string();
@@ -31,8 +31,8 @@ std::optional<std::string> ParameterField(int row, const ParamKind& kind,
   return typed;  // "DEC": exactly as typed, blanks and prefixes included
 }
 
-std::optional<std::string> ComposeCommand(int row, const ParamKind& kind,
-                                          const std::string& typed, int choiceIndex) {
+std::optional<std::string> ComposeCommand(int row, const ParamKind& kind, const std::string& typed,
+                                          int choiceIndex) {
   const auto field = ParameterField(row, kind, typed, choiceIndex);
   if (!field) return std::nullopt;
   return ":" + std::string(Commands.at(static_cast<std::size_t>(row)).code) + *field + ";";

@@ -59,14 +59,16 @@ class ErrorFloodTest : public QObject {
     test_support::ModalCloser closer([&] { return bursts >= 100 || reports.isEmpty(); });
     closer.onClose = [&](QDialog* box) {
       reports << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")), Qt::LeftButton);
+      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")),
+                        Qt::LeftButton);
     };
 
-    QTRY_VERIFY_WITH_TIMEOUT(bursts >= 100 && events > 1 && reporter.Waiting() == 0 && !reporter.Showing() &&
-                                 !QApplication::activeModalWidget(),
+    QTRY_VERIFY_WITH_TIMEOUT(bursts >= 100 && events > 1 && reporter.Waiting() == 0 &&
+                                 !reporter.Showing() && !QApplication::activeModalWidget(),
                              10000);
     QCOMPARE(mostOpen, 1);
-    QVERIFY2(reports.size() >= 2 && reports.size() < events, qPrintable(QString::number(reports.size())));
+    QVERIFY2(reports.size() >= 2 && reports.size() < events,
+             qPrintable(QString::number(reports.size())));
     QVERIFY(reports.first().contains(QStringLiteral("List index out of bounds (9)")));
     // Errors that came while a box was open were summed up in a later one.
     QVERIFY(std::any_of(reports.begin() + 1, reports.end(), [](const QString& report) {

@@ -6,13 +6,13 @@
 #include "console/headless/headless_form.h"
 #include "console/qt/qt_controls.h"
 #include "console/qt/qt_error_presenter.h"
+#include "core/errors.h"
 #include "core/texts.h"
 #include "link/qt/qt_port.h"
-#include "core/errors.h"
+#include "support/memory.h"
 #include "support/modal_closer.h"
 #include "support/pty_pair.h"
 #include "support/recording_presenter.h"
-#include "support/memory.h"
 #include "support/telnet_peer.h"
 #include "support/telnet_streams.h"
 #include "support/temp_dir.h"
@@ -164,7 +164,8 @@ class PortTest : public QObject {
     auto port = ConnectedTcpPort(peer, got);
     QVERIFY(port);
     peer.Send(std::string{IAC, '\xFD', 24, IAC, '\xFA', 24, 1, IAC, '\xF0', IAC, '\xFB', 1, IAC,
-                          '\xFD', 99} + "SS\r\n");
+                          '\xFD', 99} +
+              "SS\r\n");
     const std::string expected = std::string{IAC, '\xFB', 24, IAC, '\xFA', 24, 0} + "vt100" +
                                  std::string{IAC, '\xF0', IAC, '\xFD', 1, IAC, '\xFC', 99};
     QCOMPARE(peer.Received(expected.size()), expected);
@@ -200,11 +201,11 @@ class PortTest : public QObject {
   void tcpHostilePeerCannotCrashBloatOrConfuseTheLink_data() {
     QTest::addColumn<std::string>("stream");
     QTest::addColumn<std::string>("data");
-    QTest::newRow("unrequested compression, then environ") << hostile::kCompressThenEnviron
-                                                           << hostile::kCompressThenEnvironData;
+    QTest::newRow("unrequested compression, then environ")
+        << hostile::kCompressThenEnviron << hostile::kCompressThenEnvironData;
     QTest::newRow("environ, then data") << hostile::kEnvironSplit << std::string("abc");
-    QTest::newRow("endless subnegotiation") << hostile::EndlessSubnegotiation(4'000'000)
-                                            << std::string("before after");
+    QTest::newRow("endless subnegotiation")
+        << hostile::EndlessSubnegotiation(4'000'000) << std::string("before after");
     QTest::newRow("option flipping") << hostile::OptionFlipper(200'000) << std::string();
     QTest::newRow("compressed stream") << hostile::CompressedStream() << hostile::ZlibBomb();
   }
@@ -291,13 +292,20 @@ class PortTest : public QObject {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("value");
-    QTest::newRow("serial device missing") << true << "device" << "/dev/zmt-no-such-device";
-    QTest::newRow("no COM selected") << true << "com" << "-1";
-    QTest::newRow("no baud selected") << true << "baud" << "-1";
-    QTest::newRow("empty address") << false << "address" << "";
-    QTest::newRow("unresolvable host") << false << "address" << "no-such-host.invalid";
-    QTest::newRow("port 0") << false << "port" << "0";
-    QTest::newRow("unknown service name") << false << "port" << "no-such-service";
+    QTest::newRow("serial device missing") << true << "device"
+                                           << "/dev/zmt-no-such-device";
+    QTest::newRow("no COM selected") << true << "com"
+                                     << "-1";
+    QTest::newRow("no baud selected") << true << "baud"
+                                      << "-1";
+    QTest::newRow("empty address") << false << "address"
+                                   << "";
+    QTest::newRow("unresolvable host") << false << "address"
+                                       << "no-such-host.invalid";
+    QTest::newRow("port 0") << false << "port"
+                            << "0";
+    QTest::newRow("unknown service name") << false << "port"
+                                          << "no-such-service";
   }
   void openFailuresThroughTheLinkSelector() {
     QFETCH(bool, serial);

@@ -24,7 +24,9 @@ class SendWindowTest : public QObject {
   std::unique_ptr<test_support::TelnetPeer> peer;
   QWidget& w() { return app->Window(); }
 
-  void Click(const char* name) { QTest::mouseClick(Find<QWidget>(w(), name), Qt::LeftButton, {}, QPoint(6, 8)); }
+  void Click(const char* name) {
+    QTest::mouseClick(Find<QWidget>(w(), name), Qt::LeftButton, {}, QPoint(6, 8));
+  }
 
   void PickCommand(int row) {
     auto* cbCmd = Find<QComboBox>(w(), "cbCmd");

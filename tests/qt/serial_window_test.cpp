@@ -22,7 +22,8 @@ class SerialWindowTest : public QObject {
   void aMappedComPortOpensAndCarriesTheCommand() {
     test_support::PtyPair device;
     test_support::TempDir dir;
-    dir.Write("zmtteszt.ini", "[PORTS]\nCOM2=" + device.SlavePath() + "\n[COMMUNICATION]\nCOMNUM=1\nCOMBAUD=4\n");
+    dir.Write("zmtteszt.ini",
+              "[PORTS]\nCOM2=" + device.SlavePath() + "\n[COMMUNICATION]\nCOMNUM=1\nCOMBAUD=4\n");
     auto app = test_support::StartConsole(dir);
     QWidget& w = app->Window();
     QCOMPARE(Find<QComboBox>(w, "cbCom")->currentText(), QStringLiteral("COM 2"));

@@ -66,11 +66,13 @@ class SettingsWindowTest : public QObject {
     QString reported;
     closer.onClose = [&](QDialog* box) {
       reported = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")), Qt::LeftButton);
+      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")),
+                        Qt::LeftButton);
     };
     ClickClose(w);
     QTRY_COMPARE(closer.closed, 1);
-    QVERIFY(reported.contains(QString::fromStdString("Unable to write to " + dir.Path("zmtteszt.ini"))));
+    QVERIFY(reported.contains(
+        QString::fromStdString("Unable to write to " + dir.Path("zmtteszt.ini"))));
     QVERIFY(w.isVisible());
 
     std::filesystem::remove(dir.Path("zmtteszt.ini"));
@@ -85,7 +87,8 @@ class SettingsWindowTest : public QObject {
     std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
     test_support::ModalCloser closer;
     closer.onClose = [](QDialog* box) {
-      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportQuit")), Qt::LeftButton);
+      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportQuit")),
+                        Qt::LeftButton);
     };
     QTimer::singleShot(0, [&] { ClickClose(app->Window()); });
     QCOMPARE(QCoreApplication::exec(), 1);

@@ -46,15 +46,20 @@ class WindowTest : public QObject {
       const char* name;
       int x, y, w, h;
     } places[] = {
-        {"GroupBox1", 8, 8, 281, 153},   {"chkCom", 16, 24, 81, 17},     {"shpCom", 104, 24, 17, 17},
-        {"chkTcp", 168, 24, 65, 17},     {"shpTCP", 248, 24, 17, 17},    {"cbCom", 16, 72, 105, 21},
-        {"edtTCP", 168, 72, 97, 21},     {"cbBaud", 16, 120, 105, 21},   {"edtPort", 168, 120, 97, 21},
-        {"GroupBox2", 304, 8, 361, 153}, {"chkService", 16, 17, 78, 17}, {"shpService", 96, 16, 17, 17},
-        {"pb1", 120, 16, 137, 17},       {"edtMachineID", 265, 37, 81, 21}, {"cbCmd", 16, 72, 241, 21},
-        {"btnSend", 264, 72, 90, 70},    {"cbParam", 16, 120, 241, 21},  {"GroupBox3", 8, 184, 657, 209},
-        {"edtRecieve", 8, 16, 641, 21},  {"mmRecieve", 8, 40, 641, 161}, {"btnClose", 296, 400, 113, 33},
+        {"GroupBox1", 8, 8, 281, 153},   {"chkCom", 16, 24, 81, 17},
+        {"shpCom", 104, 24, 17, 17},     {"chkTcp", 168, 24, 65, 17},
+        {"shpTCP", 248, 24, 17, 17},     {"cbCom", 16, 72, 105, 21},
+        {"edtTCP", 168, 72, 97, 21},     {"cbBaud", 16, 120, 105, 21},
+        {"edtPort", 168, 120, 97, 21},   {"GroupBox2", 304, 8, 361, 153},
+        {"chkService", 16, 17, 78, 17},  {"shpService", 96, 16, 17, 17},
+        {"pb1", 120, 16, 137, 17},       {"edtMachineID", 265, 37, 81, 21},
+        {"cbCmd", 16, 72, 241, 21},      {"btnSend", 264, 72, 90, 70},
+        {"cbParam", 16, 120, 241, 21},   {"GroupBox3", 8, 184, 657, 209},
+        {"edtRecieve", 8, 16, 641, 21},  {"mmRecieve", 8, 40, 641, 161},
+        {"btnClose", 296, 400, 113, 33},
     };
-    for (const auto& p : places) QTest::newRow(p.name) << QString::fromLatin1(p.name) << QRect(p.x, p.y, p.w, p.h);
+    for (const auto& p : places)
+      QTest::newRow(p.name) << QString::fromLatin1(p.name) << QRect(p.x, p.y, p.w, p.h);
   }
   void controlsStandAtTheirPlaces() {
     QFETCH(QString, name);
@@ -83,10 +88,14 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("label");
     const std::pair<const char*, const char*> names[] = {
-        {"cbCom", texts::kPortLabel},       {"edtTCP", texts::kIpLabel},
-        {"cbBaud", texts::kBaudLabel},      {"edtPort", texts::kPortLabel},
-        {"edtMachineID", texts::kMachineIdLabel}, {"cbCmd", texts::kCommandLabel},
-        {"cbParam", texts::kParameterLabel}, {"edtRecieve", texts::kGroupReceive},
+        {"cbCom", texts::kPortLabel},
+        {"edtTCP", texts::kIpLabel},
+        {"cbBaud", texts::kBaudLabel},
+        {"edtPort", texts::kPortLabel},
+        {"edtMachineID", texts::kMachineIdLabel},
+        {"cbCmd", texts::kCommandLabel},
+        {"cbParam", texts::kParameterLabel},
+        {"edtRecieve", texts::kGroupReceive},
     };
     for (const auto& [name, label] : names) QTest::newRow(name) << name << QString::fromUtf8(label);
   }
@@ -97,8 +106,8 @@ class WindowTest : public QObject {
   }
 
   void tabMovesThroughTheControlsInTheirOrder() {
-    const QStringList expected{"chkCom",  "chkTcp",  "edtTCP",  "edtPort",      "cbCom",
-                               "cbBaud",  "cbCmd",   "btnSend", "cbParam",      "edtMachineID",
+    const QStringList expected{"chkCom",     "chkTcp",    "edtTCP",   "edtPort", "cbCom",
+                               "cbBaud",     "cbCmd",     "btnSend",  "cbParam", "edtMachineID",
                                "edtRecieve", "mmRecieve", "btnClose", "chkCom"};
     // chkService is disabled at start-up, so Tab skips it.
     Find<QCheckBox>(window(), "chkCom")->setFocus();
@@ -106,7 +115,8 @@ class WindowTest : public QObject {
     for (int i = 1; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QWidget* focus = QApplication::focusWidget();
-      while (focus && focus->objectName().isEmpty()) focus = focus->parentWidget();  // combo's line edit
+      while (focus && focus->objectName().isEmpty())
+        focus = focus->parentWidget();  // combo's line edit
       seen << (focus ? focus->objectName() : QString());
     }
     QCOMPARE(seen, expected);
@@ -138,17 +148,28 @@ class WindowTest : public QObject {
     QTest::addColumn<bool>("editable");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("items");
-    QTest::newRow("ADC") << 0 << "ADC" << "0-3" << true << true << "" << 0;
-    QTest::newRow("ADR") << 1 << "ADR" << "0-255" << true << true << "" << 0;
-    QTest::newRow("BR") << 2 << "BR" << "" << true << false << "300" << 8;
-    QTest::newRow("CH") << 3 << "CH" << "" << true << false << "433,1" << 17;
-    QTest::newRow("CR") << 4 << "CR" << "" << false << true << "Nincs paraméter" << 0;
-    QTest::newRow("GDN") << 5 << "GDN" << "" << false << true << "Nincs paraméter" << 0;
-    QTest::newRow("GP") << 6 << "GP" << "" << false << true << "Nincs paraméter" << 0;
-    QTest::newRow("PW") << 7 << "PW" << "" << true << false << "-10" << 4;
-    QTest::newRow("SDN") << 8 << "SDN" << "0-4.294 mlrd." << true << true << "" << 0;
-    QTest::newRow("VDD") << 9 << "VDD" << "" << false << true << "Nincs paraméter" << 0;
-    QTest::newRow("VER") << 10 << "VER" << "" << false << true << "Nincs paraméter" << 0;
+    QTest::newRow("ADC") << 0 << "ADC"
+                         << "0-3" << true << true << "" << 0;
+    QTest::newRow("ADR") << 1 << "ADR"
+                         << "0-255" << true << true << "" << 0;
+    QTest::newRow("BR") << 2 << "BR"
+                        << "" << true << false << "300" << 8;
+    QTest::newRow("CH") << 3 << "CH"
+                        << "" << true << false << "433,1" << 17;
+    QTest::newRow("CR") << 4 << "CR"
+                        << "" << false << true << "Nincs paraméter" << 0;
+    QTest::newRow("GDN") << 5 << "GDN"
+                         << "" << false << true << "Nincs paraméter" << 0;
+    QTest::newRow("GP") << 6 << "GP"
+                        << "" << false << true << "Nincs paraméter" << 0;
+    QTest::newRow("PW") << 7 << "PW"
+                        << "" << true << false << "-10" << 4;
+    QTest::newRow("SDN") << 8 << "SDN"
+                         << "0-4.294 mlrd." << true << true << "" << 0;
+    QTest::newRow("VDD") << 9 << "VDD"
+                         << "" << false << true << "Nincs paraméter" << 0;
+    QTest::newRow("VER") << 10 << "VER"
+                         << "" << false << true << "Nincs paraméter" << 0;
   }
   void pickingEachCommandWithTheKeyboardPresentsIt() {
     QFETCH(int, row);
@@ -176,8 +197,8 @@ class WindowTest : public QObject {
   }
 
   void clickableControlsShowTheHandCursor() {
-    for (const char* name : {"chkCom", "chkTcp", "cbCom", "cbBaud", "chkService", "cbCmd", "btnSend",
-                             "cbParam", "btnClose"}) {
+    for (const char* name : {"chkCom", "chkTcp", "cbCom", "cbBaud", "chkService", "cbCmd",
+                             "btnSend", "cbParam", "btnClose"}) {
       QCOMPARE(window().findChild<QWidget*>(name)->cursor().shape(), Qt::PointingHandCursor);
     }
     QCOMPARE(Find<QLineEdit>(window(), "edtTCP")->cursor().shape(), Qt::IBeamCursor);

@@ -31,7 +31,8 @@ class PtyPair {
   const std::string& SlavePath() const { return path_; }
 
   void Send(const std::string& bytes) const {
-    if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) qFatal("write");
+    if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      qFatal("write");
   }
   // Reads until count bytes arrived or five seconds passed, running Qt events.
   std::string Receive(std::size_t count) const {

@@ -44,7 +44,8 @@ class TelnetPeer {
   // Drops the connection with a reset (RST) instead of an orderly close.
   void Reset() {
     const linger hard{1, 0};
-    ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                 sizeof hard);
     socket_->abort();
   }
 

@@ -9,7 +9,8 @@ namespace {
 
 using test_support::HeadlessConsole;
 
-const std::vector<std::string> kBaud{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
+const std::vector<std::string> kBaud{"300",  "600",  "1200",  "2400",
+                                     "4800", "9600", "19200", "38400"};
 const std::vector<std::string> kChannel{"433,1", "433,2", "433,3", "433,4", "433,5", "433,6",
                                         "433,7", "433,8", "433,9", "434,0", "434,1", "434,2",
                                         "434,3", "434,4", "434,5", "434,6", "434,7"};
@@ -37,7 +38,8 @@ const Presented kRows[] = {
     {6, "Paraméter lekérdezés", "GP", "", false, ComboStyle::DropDown, "Nincs paraméter", &kNone},
     {7, "RF adóteljesítmény", "PW", "", true, ComboStyle::DropDownList, "-10", &kPower},
     {8, "Azonosító beállítás", "SDN", "0-4.294 mlrd.", true, ComboStyle::DropDown, "", &kNone},
-    {9, "Tápfeszültség lekérdezés", "VDD", "", false, ComboStyle::DropDown, "Nincs paraméter", &kNone},
+    {9, "Tápfeszültség lekérdezés", "VDD", "", false, ComboStyle::DropDown, "Nincs paraméter",
+     &kNone},
     {10, "SW verzió lekérdezés", "VER", "", false, ComboStyle::DropDown, "Nincs paraméter", &kNone},
 };
 

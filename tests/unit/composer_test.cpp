@@ -35,9 +35,21 @@ void PrintTo(const Press& p, std::ostream* os) {
   *os << Commands[static_cast<std::size_t>(p.row)].code << " '" << p.typed << "' " << p.choice;
 }
 
+// Every row and refusal, at the level of the composition itself.
 class Composer : public ::testing::TestWithParam<Press> {};
 
-TEST_P(Composer, SendsTheCommandTextOrRefusesTheNumber) {
+TEST_P(Composer, ComposesTheCommandTextOrRefusesTheNumber) {
+  const Press& p = GetParam();
+  static const ParamKindList kinds = BuildParamKinds();
+  const auto text =
+      ComposeCommand(p.row, kinds.at(static_cast<std::size_t>(p.row)), p.typed, p.choice);
+  EXPECT_EQ(text.value_or(""), p.wire);
+}
+
+// A press of each kind through the console: what the window and the state show.
+class ComposerPress : public ::testing::TestWithParam<Press> {};
+
+TEST_P(ComposerPress, SendsTheCommandTextOrRefusesTheNumber) {
   const Press& p = GetParam();
   ReadyConsole console;
   console.Choose(p.row, p.typed, p.choice);
@@ -61,30 +73,57 @@ TEST_P(Composer, SendsTheCommandTextOrRefusesTheNumber) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(EachKind, ComposerPress,
+                         ::testing::Values(Press{0, "2", -1, ":ADC2;"}, Press{0, "FF", -1, ""},
+                                           Press{1, "255", -1, ":ADRFF;"},
+                                           Press{8, "$100000000", -1, ""}, Press{2, "", 5, ":BR5;"},
+                                           Press{3, "", 16, ":CH16;"}, Press{4, "", -1, ":CR;"}));
+
 std::vector<Press> AllPresses() {
   std::vector<Press> presses = {
       // ADC: "DEC", sent exactly as typed once it is an integer text
-      {0, "2", -1, ":ADC2;"}, {0, " 2", -1, ":ADC 2;"}, {0, "$3", -1, ":ADC$3;"},
-      {0, "7", -1, ":ADC7;"}, {0, "-0", -1, ":ADC-0;"}, {0, "2 ", -1, ""}, {0, "- 2", -1, ""},
-      {0, "", -1, ""}, {0, "FF", -1, ""}, {0, "2,5", -1, ""},
+      {0, "2", -1, ":ADC2;"},
+      {0, " 2", -1, ":ADC 2;"},
+      {0, "$3", -1, ":ADC$3;"},
+      {0, "7", -1, ":ADC7;"},
+      {0, "-0", -1, ":ADC-0;"},
+      {0, "2 ", -1, ""},
+      {0, "- 2", -1, ""},
+      {0, "", -1, ""},
+      {0, "FF", -1, ""},
+      {0, "2,5", -1, ""},
       // ADR: hexadecimal, at least two digits
-      {1, "255", -1, ":ADRFF;"}, {1, "10", -1, ":ADR0A;"}, {1, "0", -1, ":ADR00;"},
-      {1, "256", -1, ":ADR100;"}, {1, "-1", -1, ":ADRFFFFFFFF;"}, {1, "0x1f", -1, ":ADR1F;"},
+      {1, "255", -1, ":ADRFF;"},
+      {1, "10", -1, ":ADR0A;"},
+      {1, "0", -1, ":ADR00;"},
+      {1, "256", -1, ":ADR100;"},
+      {1, "-1", -1, ":ADRFFFFFFFF;"},
+      {1, "0x1f", -1, ":ADR1F;"},
       // SDN: hexadecimal, at least eight digits
-      {8, "1", -1, ":SDN00000001;"}, {8, "4294967295", -1, ""},
-      {8, "$FFFFFFFF", -1, ":SDNFFFFFFFF;"}, {8, "-1", -1, ":SDNFFFFFFFF;"},
-      {8, "$000000001", -1, ":SDN00000001;"}, {8, "$100000000", -1, ""},
+      {8, "1", -1, ":SDN00000001;"},
+      {8, "4294967295", -1, ""},
+      {8, "$FFFFFFFF", -1, ":SDNFFFFFFFF;"},
+      {8, "-1", -1, ":SDNFFFFFFFF;"},
+      {8, "$000000001", -1, ":SDN00000001;"},
+      {8, "$100000000", -1, ""},
       {8, "2147483647", -1, ":SDN7FFFFFFF;"},
       // BR and PW: the choice index, one digit
-      {2, "", 0, ":BR0;"}, {2, "", 5, ":BR5;"}, {2, "", 7, ":BR7;"},
-      {7, "", 0, ":PW0;"}, {7, "", 3, ":PW3;"},
+      {2, "", 0, ":BR0;"},
+      {2, "", 5, ":BR5;"},
+      {2, "", 7, ":BR7;"},
+      {7, "", 0, ":PW0;"},
+      {7, "", 3, ":PW3;"},
       // no parameter
-      {4, "", -1, ":CR;"}, {5, "", -1, ":GDN;"}, {6, "", -1, ":GP;"}, {9, "", -1, ":VDD;"},
+      {4, "", -1, ":CR;"},
+      {5, "", -1, ":GDN;"},
+      {6, "", -1, ":GP;"},
+      {9, "", -1, ":VDD;"},
       {10, "", -1, ":VER;"},
   };
   // CH: every one of the seventeen choices, always two digits
   for (int i = 0; i <= 16; ++i) {
-    presses.push_back({3, "", i, std::string(":CH") + (i < 10 ? "0" : "") + std::to_string(i) + ";"});
+    presses.push_back(
+        {3, "", i, std::string(":CH") + (i < 10 ? "0" : "") + std::to_string(i) + ";"});
   }
   return presses;
 }
@@ -100,7 +139,9 @@ TEST(ComposerGate, WithoutTheServiceBoxNothingIsSentAndTheAnswerStays) {
   console.ui.edtRecieve.SetText("Rendben");
   console.ui.cbCmd.Pick(10);
   bool emptiedBeforeTheBox = false;
-  console.ui.box.whileOpen = [&](const auto&) { emptiedBeforeTheBox = console.form->LastCmdText.empty(); };
+  console.ui.box.whileOpen = [&](const auto&) {
+    emptiedBeforeTheBox = console.form->LastCmdText.empty();
+  };
 
   console.ui.btnSend.Click();
 
@@ -143,7 +184,8 @@ TEST(Composer, AFailedWriteKeepsTheTextAndTheLastIndex) {
   console.ui.loop.RunPending();
 
   ASSERT_EQ(console.ui.presenter.presented.size(), 1u);
-  EXPECT_NE(console.ui.presenter.presented[0].find("ie_NOpen - device not open"), std::string::npos);
+  EXPECT_NE(console.ui.presenter.presented[0].find("ie_NOpen - device not open"),
+            std::string::npos);
   EXPECT_EQ(console.form->LastCmdText, ":ADR41;");
   EXPECT_EQ(console.form->LastCmdIndex, 5);
   EXPECT_EQ(console.port.written, std::vector<std::string>{":GDN;"});

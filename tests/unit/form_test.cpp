@@ -15,8 +15,9 @@ TEST(StartUp, ShowsTheStartUpState) {
   const auto& ui = console.ui;
   const auto& form = *console.form;
 
-  for (const Shape* shape : {static_cast<const Shape*>(&ui.shpCom), static_cast<const Shape*>(&ui.shpTCP),
-                             static_cast<const Shape*>(&ui.shpService)}) {
+  for (const Shape* shape :
+       {static_cast<const Shape*>(&ui.shpCom), static_cast<const Shape*>(&ui.shpTCP),
+        static_cast<const Shape*>(&ui.shpService)}) {
     EXPECT_EQ(shape->BrushColour(), kIndicatorOff);
   }
   EXPECT_FALSE(ui.chkCom.Checked());

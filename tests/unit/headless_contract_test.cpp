@@ -132,7 +132,8 @@ TEST(HeadlessContract, AnErrorInsideDataDeliveryReachesTheReporter) {
   rig.port.Receive("ab");
   rig.ui.loop.RunPending();
   ASSERT_EQ(rig.ui.presenter.presented.size(), 1u);
-  EXPECT_NE(rig.ui.presenter.presented[0].find("'x' is not a valid integer value"), std::string::npos);
+  EXPECT_NE(rig.ui.presenter.presented[0].find("'x' is not a valid integer value"),
+            std::string::npos);
   // The byte read stays consumed; the unread one waits for the next event.
   EXPECT_EQ(rig.port.Waiting(), 1u);
   rig.port.Receive("c");

@@ -22,7 +22,8 @@ TEST(IniDocument, SettingsFileIsTheExecutablePathWithIniAsExtension) {
 
 TEST(IniDocument, ReadsWithoutRegardToCaseAndWithoutSurroundingBlanks) {
   TempDir dir;
-  IniDocument ini(dir.Write("a.ini", "[other]\nip=wrong\n[Communication]\n  iP =  host name  \nComNum=$2\n"));
+  IniDocument ini(
+      dir.Write("a.ini", "[other]\nip=wrong\n[Communication]\n  iP =  host name  \nComNum=$2\n"));
   EXPECT_EQ(ini.ReadString("COMMUNICATION", "IP", "d"), "host name");
   EXPECT_EQ(ini.ReadInteger("COMMUNICATION", "COMNUM", 0), 2);
   EXPECT_EQ(ini.ReadString("COMMUNICATION", "PORT", "d"), "d");
@@ -59,7 +60,7 @@ TEST(IniDocument, WriteKeepsEveryOtherLineByteForByte) {
       "[SERVICE]\r\n"
       "ACCESSCODE=5A13B72C916ED438\r\n";
   IniDocument ini(dir.Write("a.ini", before));
-  ini.WriteInteger("COMMUNICATION", "COMNUM", 3);  // existing key: in place
+  ini.WriteInteger("COMMUNICATION", "COMNUM", 3);      // existing key: in place
   ini.WriteString("COMMUNICATION", "IP", "10.1.2.3");  // missing key: end of its section
   ini.WriteString("NEW", "K", "v");                    // missing section: end of file
 
@@ -123,7 +124,8 @@ TEST_P(IniFileFailure, RaisesUnableToWriteAndLeavesTheFileAsItWas) {
   TempDir dir;
   const std::string path = GetParam().make(dir);
   std::string before;
-  if (std::filesystem::is_regular_file(path)) before = dir.Read(std::filesystem::path(path).filename());
+  if (std::filesystem::is_regular_file(path))
+    before = dir.Read(std::filesystem::path(path).filename());
 
   IniDocument ini(path);
   try {
@@ -148,19 +150,20 @@ void PrintTo(const Unwritable& u, std::ostream* os) { *os << u.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniFileFailure,
-    ::testing::Values(
-        Unwritable{"path taken by a folder",
-                   [](TempDir& d) {
-                     std::filesystem::create_directory(d.Path("zmtteszt.ini"));
-                     return d.Path("zmtteszt.ini");
-                   }},
-        Unwritable{"folder missing", [](TempDir& d) { return d.Path("gone/zmtteszt.ini"); }},
-        Unwritable{"read-only file",
-                   [](TempDir& d) {
-                     const std::string p = d.Write("zmtteszt.ini", "[COMMUNICATION]\nIP=old\n");
-                     ::chmod(p.c_str(), 0444);
-                     return p;
-                   }}),
+    ::testing::Values(Unwritable{"path taken by a folder",
+                                 [](TempDir& d) {
+                                   std::filesystem::create_directory(d.Path("zmtteszt.ini"));
+                                   return d.Path("zmtteszt.ini");
+                                 }},
+                      Unwritable{"folder missing",
+                                 [](TempDir& d) { return d.Path("gone/zmtteszt.ini"); }},
+                      Unwritable{"read-only file",
+                                 [](TempDir& d) {
+                                   const std::string p =
+                                       d.Write("zmtteszt.ini", "[COMMUNICATION]\nIP=old\n");
+                                   ::chmod(p.c_str(), 0444);
+                                   return p;
+                                 }}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& c : name) {

@@ -38,11 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"+-7", std::nullopt}, Case{"", std::nullopt}, Case{"   ", std::nullopt},
         Case{"7a", std::nullopt}, Case{"1.5", std::nullopt}, Case{"FF", std::nullopt},
         // hexadecimal prefixes
-        Case{"$FF", 255}, Case{"$ff", 255}, Case{"xFF", 255}, Case{"XfF", 255},
-        Case{"0x10", 16}, Case{"0X10", 16}, Case{"-$10", -16}, Case{"+$10", 16},
-        Case{"$", std::nullopt}, Case{"0x", std::nullopt}, Case{"x", std::nullopt},
-        Case{"$G", std::nullopt}, Case{"$ 1", std::nullopt}, Case{"$1 ", std::nullopt},
-        Case{"00x1", std::nullopt}, Case{"0$1", std::nullopt},
+        Case{"$FF", 255}, Case{"$ff", 255}, Case{"xFF", 255}, Case{"XfF", 255}, Case{"0x10", 16},
+        Case{"0X10", 16}, Case{"-$10", -16}, Case{"+$10", 16}, Case{"$", std::nullopt},
+        Case{"0x", std::nullopt}, Case{"x", std::nullopt}, Case{"$G", std::nullopt},
+        Case{"$ 1", std::nullopt}, Case{"$1 ", std::nullopt}, Case{"00x1", std::nullopt},
+        Case{"0$1", std::nullopt},
         // 32-bit two's-complement pattern, at most 8 significant digits
         Case{"$7FFFFFFF", 2147483647}, Case{"$80000000", INT32_MIN}, Case{"$FFFFFFFF", -1},
         Case{"$000000001", 1}, Case{"$0000000000FF", 255}, Case{"$100000000", std::nullopt},
@@ -63,8 +63,13 @@ TEST(IntegerText, HexTextPadsToWidthAndShowsThePattern) {
     std::int32_t value;
     int width;
     const char* text;
-  } cases[] = {{255, 2, "FF"}, {10, 2, "0A"}, {256, 2, "100"}, {-1, 2, "FFFFFFFF"},
-               {1, 8, "00000001"}, {-1, 8, "FFFFFFFF"}, {INT32_MIN, 2, "80000000"},
+  } cases[] = {{255, 2, "FF"},
+               {10, 2, "0A"},
+               {256, 2, "100"},
+               {-1, 2, "FFFFFFFF"},
+               {1, 8, "00000001"},
+               {-1, 8, "FFFFFFFF"},
+               {INT32_MIN, 2, "80000000"},
                {0, 2, "00"}};
   for (const auto& c : cases) EXPECT_EQ(HexText(c.value, c.width), c.text) << c.value;
 }

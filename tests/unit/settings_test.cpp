@@ -50,12 +50,14 @@ TEST_P(LoadSettings, ShowsWhatTheFileHolds) {
   EXPECT_EQ(console.port.opens, 0);
 }
 
-const char* const kFull = "[COMMUNICATION]\nCOMNUM=%s\nCOMBAUD=4\nIP=10.0.0.9\nPORT=telnet\nMACHINEID=17\n";
+const char* const kFull =
+    "[COMMUNICATION]\nCOMNUM=%s\nCOMBAUD=4\nIP=10.0.0.9\nPORT=telnet\nMACHINEID=17\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadSettings,
     ::testing::Values(
-        Loaded{"com4", "[COMMUNICATION]\nCOMNUM=3\nCOMBAUD=10\nIP=h\nPORT=1\nMACHINEID=7\n", 3, "COM 4", 10, "h", "1", "7"},
+        Loaded{"com4", "[COMMUNICATION]\nCOMNUM=3\nCOMBAUD=10\nIP=h\nPORT=1\nMACHINEID=7\n", 3,
+               "COM 4", 10, "h", "1", "7"},
         Loaded{"baud9600", "[COMMUNICATION]\nCOMBAUD=4\n", 0, "COM 1", 4, "", "", "0"},
         Loaded{"comOutside", "[COMMUNICATION]\nCOMNUM=4\n", -1, "", 0, "", "", "0"},
         Loaded{"comNegative", "[COMMUNICATION]\nCOMNUM=-1\n", -1, "", 0, "", "", "0"},
@@ -64,9 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         Loaded{"notANumber", "[COMMUNICATION]\nCOMNUM=2a\n", 0, "COM 1", 0, "", "", "0"},
         Loaded{"blankAfterSign", "[COMMUNICATION]\nCOMNUM=- 2\n", 0, "COM 1", 0, "", "", "0"},
         Loaded{"onlyTheSection", "[COMMUNICATION]\n", 0, "COM 1", 0, "", "", "0"},
-        Loaded{"emptyMachineId", "[COMMUNICATION]\nIP=a\nPORT=b\nMACHINEID=\n", 0, "COM 1", 0, "a", "b", "0"},
-        Loaded{"lowerCaseKeys", "[communication]\ncomnum=1\nip=x\nport=y\nmachineid=300\n", 1, "COM 2", 0, "x", "y", "300"},
-        Loaded{"textKeptUnchecked", "[COMMUNICATION]\nMACHINEID=abc\nPORT=0\n", 0, "COM 1", 0, "", "0", "abc"},
+        Loaded{"emptyMachineId", "[COMMUNICATION]\nIP=a\nPORT=b\nMACHINEID=\n", 0, "COM 1", 0, "a",
+               "b", "0"},
+        Loaded{"lowerCaseKeys", "[communication]\ncomnum=1\nip=x\nport=y\nmachineid=300\n", 1,
+               "COM 2", 0, "x", "y", "300"},
+        Loaded{"textKeptUnchecked", "[COMMUNICATION]\nMACHINEID=abc\nPORT=0\n", 0, "COM 1", 0, "",
+               "0", "abc"},
         Loaded{"otherSectionsOnly", "[PORTS]\nCOM1=/dev/ttyUSB0\n", 0, "COM 1", 0, "", "", "0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -81,7 +86,8 @@ TEST(Settings, AnIndexOutsideTheListIsWrittenBackAsMinusOne) {
 TEST(Settings, CloseRewritesOnlyTheFiveKeys) {
   const std::string file =
       "[PORTS]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[SERVICE]\r\nACCESSCODE=5A13B72C916ED438\r\n"
-      "[COMMUNICATION]\r\n; keep me\r\nCOMNUM=0\r\nEXTRA=1\r\nCOMBAUD=0\r\nIP=a\r\nPORT=b\r\nMACHINEID=c\r\n";
+      "[COMMUNICATION]\r\n; keep "
+      "me\r\nCOMNUM=0\r\nEXTRA=1\r\nCOMBAUD=0\r\nIP=a\r\nPORT=b\r\nMACHINEID=c\r\n";
   HeadlessConsole console(file, true);
   console.ui.cbCom.Pick(3);
   console.ui.cbBaud.Pick(10);

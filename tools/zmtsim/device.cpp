@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "protocol/catalogue.h"
 #include "core/integer_text.h"
+#include "protocol/catalogue.h"
 
 namespace zmtsim {
 namespace {

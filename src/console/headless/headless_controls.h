@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/controls.h"
 #include "console/handler_guard.h"
 #include "console/headless/headless_loop.h"
+#include "core/controls.h"
 
 namespace zmt::headless {
 
@@ -139,12 +139,13 @@ class HProgressBar : public ProgressBar {
 
 class HMemo : public Memo {
  public:
+  explicit HMemo(std::string firstLine) : lines_{std::move(firstLine)} {}
   std::vector<std::string> Lines() const override { return lines_; }
   void Clear() override { lines_.clear(); }
   void AppendLine(const std::string& line) override { lines_.push_back(line); }
 
  private:
-  std::vector<std::string> lines_{"mmRecieve"};
+  std::vector<std::string> lines_;
 };
 
 class HTimer : public Timer {
@@ -176,7 +177,9 @@ class HMessageBox : public MessageBox {
   explicit HMessageBox(HeadlessLoop& loop) : loop_(loop) {}
   void Show(MessageKind kind, const std::string& text) override;
 
-  void WhenShown(const std::string& text, std::function<void()> action) { byText_[text] = std::move(action); }
+  void WhenShown(const std::string& text, std::function<void()> action) {
+    byText_[text] = std::move(action);
+  }
   // An action for WhenShown: the box stays open for `ms` of virtual time.
   std::function<void()> OpenFor(std::int64_t ms) {
     return [this, ms] { loop_.Advance(ms); };

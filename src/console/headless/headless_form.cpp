@@ -7,7 +7,7 @@ HeadlessForm::HeadlessForm() {
   cbCom.SetItemIndex(0);
   for (const auto& item : design::kBaudItems) cbBaud.AddItem(item);
   cbBaud.SetItemIndex(0);
-  cbParam.SetText("cbParam");
+  cbParam.SetText(design::kCbParamPlaceholder);
 }
 
 FormControls HeadlessForm::controls() {

@@ -1,9 +1,9 @@
 #pragma once
 // One headless control of each of the main window's, with its design-time
 // values, and the loop, guard and error reporting they run on.
-#include "core/form_controls.h"
 #include "console/headless/headless_controls.h"
 #include "console/window_design.h"
+#include "core/form_controls.h"
 
 namespace zmt::headless {
 
@@ -29,13 +29,13 @@ struct HeadlessForm {
   HShape shpService;
   HProgressBar pb1;
   HEdit edtMachineID{design::kDefaultMachineId};
-  HLabel lbCmd{"lbCmd"};
+  HLabel lbCmd{design::kLbCmdPlaceholder};
   HComboBox cbCmd{input, ComboStyle::DropDownList};
   HButton btnSend{input};
-  HLabel lbparam{"lbparam"};
+  HLabel lbparam{design::kLbParamPlaceholder};
   HComboBox cbParam{input, ComboStyle::DropDown};
-  HEdit edtRecieve{"edtRecieve"};
-  HMemo mmRecieve;
+  HEdit edtRecieve{design::kEdtRecievePlaceholder};
+  HMemo mmRecieve{design::kMmRecievePlaceholder};
   HButton btnClose{input};
   HTimer tmr0{loop, guard, design::kTmr0Interval};
   HTimer tmr1{loop, guard, design::kTmr1Interval};

@@ -4,9 +4,7 @@
 
 namespace zmt {
 
-IndicatorShape::IndicatorShape(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::NoFocus);
-}
+IndicatorShape::IndicatorShape(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void IndicatorShape::SetFill(Colour colour) {
   fill_ = colour;

@@ -16,8 +16,8 @@
 #include "console/qt/indicator_shape.h"
 #include "console/qt/qt_text.h"
 #include "console/qt/send_picture.h"
-#include "core/texts.h"
 #include "console/window_design.h"
+#include "core/texts.h"
 
 namespace zmt {
 
@@ -181,7 +181,7 @@ void MainWindow::BuildCommandGroup() {
   Captioned(edtMachineID_, texts::kMachineIdLabel);
 
   Caption(g, "Label1", texts::kCommandLabel, 16, 56);
-  lbCmd_ = Caption(g, "lbCmd", "lbCmd", 66, 56);
+  lbCmd_ = Caption(g, "lbCmd", design::kLbCmdPlaceholder, 66, 56);
   cbCmd_ = Place<QComboBox>(g, "cbCmd", 16, 72, 241, 21);
   Captioned(cbCmd_, texts::kCommandLabel);
 
@@ -191,12 +191,12 @@ void MainWindow::BuildCommandGroup() {
   btnSend_->setIconSize(QSize(16, 16));
 
   Caption(g, "Label7", texts::kParameterLabel, 16, 104);
-  lbparam_ = Caption(g, "lbparam", "lbparam", 73, 104);
+  lbparam_ = Caption(g, "lbparam", design::kLbParamPlaceholder, 73, 104);
   cbParam_ = Place<QComboBox>(g, "cbParam", 16, 120, 241, 21);
   cbParam_->setEditable(true);
   cbParam_->setInsertPolicy(QComboBox::NoInsert);
   cbParam_->setCompleter(nullptr);
-  cbParam_->setEditText(QStringLiteral("cbParam"));
+  cbParam_->setEditText(QString::fromUtf8(design::kCbParamPlaceholder));
   Captioned(cbParam_, texts::kParameterLabel);
 
   HandCursor({chkService_, cbCmd_, btnSend_, cbParam_});
@@ -208,11 +208,11 @@ void MainWindow::BuildReceiveGroup() {
   QWidget* g = groupBox3_;
 
   edtRecieve_ = Place<QLineEdit>(g, "edtRecieve", 8, 16, 641, 21);
-  edtRecieve_->setText(QStringLiteral("edtRecieve"));
+  edtRecieve_->setText(QString::fromUtf8(design::kEdtRecievePlaceholder));
   Captioned(edtRecieve_, texts::kGroupReceive);
 
   mmRecieve_ = Place<QPlainTextEdit>(g, "mmRecieve", 8, 40, 641, 161);
-  mmRecieve_->setPlainText(QStringLiteral("mmRecieve"));
+  mmRecieve_->setPlainText(QString::fromUtf8(design::kMmRecievePlaceholder));
   mmRecieve_->setLineWrapMode(QPlainTextEdit::NoWrap);
   mmRecieve_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmRecieve_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -221,9 +221,9 @@ void MainWindow::BuildReceiveGroup() {
 }
 
 void MainWindow::SetTabOrder() {
-  const QWidget* order[] = {chkCom_,    chkTcp_,  edtTCP_,  edtPort_,      cbCom_,
-                            cbBaud_,    cbCmd_,   chkService_, btnSend_,   cbParam_,
-                            edtMachineID_, edtRecieve_, mmRecieve_, btnClose_};
+  const QWidget* order[] = {chkCom_,       chkTcp_,     edtTCP_,     edtPort_, cbCom_,
+                            cbBaud_,       cbCmd_,      chkService_, btnSend_, cbParam_,
+                            edtMachineID_, edtRecieve_, mmRecieve_,  btnClose_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
   }

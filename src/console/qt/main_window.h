@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/form_controls.h"
 #include "console/handler_guard.h"
 #include "console/qt/qt_controls.h"
+#include "core/form_controls.h"
 
 class QCheckBox;
 class QComboBox;

@@ -36,7 +36,8 @@ void QtCheckBox::SetChecked(bool checked) {
 
 QtComboBox::QtComboBox(QComboBox* widget, HandlerGuard& guard) : widget_(widget) {
   // activated: only the operator's pick, never a selection made by code.
-  QObject::connect(widget_, &QComboBox::activated, widget_, [this, &guard] { guard.Run(onChange_); });
+  QObject::connect(widget_, &QComboBox::activated, widget_,
+                   [this, &guard] { guard.Run(onChange_); });
 }
 void QtComboBox::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 bool QtComboBox::Enabled() const { return widget_->isEnabled(); }
@@ -102,7 +103,8 @@ Colour QtShape::BrushColour() const { return widget_->Fill(); }
 void QtShape::SetBrushColour(Colour colour) { widget_->SetFill(colour); }
 
 QtButton::QtButton(QPushButton* widget, HandlerGuard& guard) : widget_(widget) {
-  QObject::connect(widget_, &QPushButton::clicked, widget_, [this, &guard] { guard.Run(onClick_); });
+  QObject::connect(widget_, &QPushButton::clicked, widget_,
+                   [this, &guard] { guard.Run(onClick_); });
 }
 void QtButton::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 bool QtButton::Enabled() const { return widget_->isEnabled(); }

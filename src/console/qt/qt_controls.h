@@ -5,8 +5,8 @@
 // raises reaches the handler that made the change and never crosses Qt.
 #include <QTimer>
 
-#include "core/controls.h"
 #include "console/handler_guard.h"
+#include "core/controls.h"
 
 class QCheckBox;
 class QComboBox;

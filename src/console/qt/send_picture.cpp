@@ -8,22 +8,10 @@ namespace {
 
 // One character per pixel: . transparent, k outline, s skin, r red mark.
 constexpr const char* kHand[16] = {
-    "................",
-    "................",
-    "................",
-    "....kkkkkk......",
-    "...ksssssskkkk..",
-    "..kssssssssssk.r",
-    "..kssskkkkkkk.rr",
-    "..ksssssk.....rr",
-    "..kssssssk.....r",
-    "..ksssskk.......",
-    "..kssssssk......",
-    "...kssskk.......",
-    "....kkkk........",
-    "................",
-    "................",
-    "................",
+    "................", "................", "................", "....kkkkkk......",
+    "...ksssssskkkk..", "..kssssssssssk.r", "..kssskkkkkkk.rr", "..ksssssk.....rr",
+    "..kssssssk.....r", "..ksssskk.......", "..kssssssk......", "...kssskk.......",
+    "....kkkk........", "................", "................", "................",
 };
 
 QImage Draw(bool greyed) {
@@ -33,10 +21,17 @@ QImage Draw(bool greyed) {
     for (int x = 0; x < 16; ++x) {
       QColor colour;
       switch (kHand[y][x]) {
-        case 'k': colour = greyed ? QColor(128, 128, 128) : QColor(0, 0, 0); break;
-        case 's': colour = greyed ? QColor(212, 208, 200) : QColor(255, 255, 255); break;
-        case 'r': colour = greyed ? QColor(160, 160, 160) : QColor(255, 0, 0); break;
-        default: continue;
+        case 'k':
+          colour = greyed ? QColor(128, 128, 128) : QColor(0, 0, 0);
+          break;
+        case 's':
+          colour = greyed ? QColor(212, 208, 200) : QColor(255, 255, 255);
+          break;
+        case 'r':
+          colour = greyed ? QColor(160, 160, 160) : QColor(255, 0, 0);
+          break;
+        default:
+          continue;
       }
       image.setPixelColor(x, y, colour);
     }

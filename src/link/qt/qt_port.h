@@ -2,16 +2,16 @@
 // The port component on Qt: a serial port (QSerialPort) or a TCP client
 // connection with telnet framing (QTcpSocket). Received bytes are handed to
 // the OnTriggerAvail handler on the GUI thread, through the handler guard.
-#include <QObject>
 #include <QAbstractSocket>
+#include <QObject>
 #include <QSerialPort>
 #include <memory>
 #include <string>
 
 #include "console/handler_guard.h"
 #include "core/port.h"
-#include "link/serial_devices.h"
 #include "link/receive_queue.h"
+#include "link/serial_devices.h"
 #include "link/telnet_codec.h"
 
 class QTcpSocket;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/integer_text.h"
 #include "input_framer.h"
 #include "options.h"
 #include "outbox.h"
 #include "protocol/catalogue.h"
 #include "protocol/composer.h"
-#include "core/integer_text.h"
 
 namespace zmtsim {
 namespace {
