@@ -61,5 +61,13 @@ inline constexpr const char* kErrorReportQuit = "Kilépés a programból";
 // Start-up without a display
 inline constexpr const char* kNoDisplay =
     "zmtteszt: nincs grafikus kijelző (DISPLAY/WAYLAND_DISPLAY üres), az ablak nem nyitható meg.";
+// Followed by the display's name and the windowing system's reason.
+inline constexpr const char* kDisplayUnreachable =
+    "zmtteszt: a grafikus kijelző nem érhető el, az ablak nem nyitható meg";
+
+// Command line
+inline constexpr const char* kUsage =
+    "Használat: zmtteszt [--help | --version] - a ZMT rádiós eszköz tesztkonzolja, "
+    "grafikus kijelzőn fut.";
 
 }  // namespace zmt::texts

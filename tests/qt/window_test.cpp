@@ -201,6 +201,11 @@ class WindowTest : public QObject {
     QVERIFY(line + 2 <= box->findChild<QWidget*>(topmost)->geometry().top());
   }
 
+  void theWindowHasTheProgramIcon() {
+    QVERIFY(!window().windowIcon().isNull());
+    QCOMPARE(window().windowIcon().actualSize(QSize(48, 48)), QSize(48, 48));
+  }
+
   void tabMovesThroughTheControlsInTheirOrder() {
     const QStringList expected{"chkCom",  "chkTcp",  "edtTCP",  "edtPort",      "cbCom",
                                "cbBaud",  "cbCmd",   "btnSend", "cbParam",      "edtMachineID",

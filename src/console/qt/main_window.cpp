@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -117,10 +118,19 @@ QFont ConsoleFont() {
   return font;
 }
 
+QIcon ConsoleIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 128}) {
+    icon.addFile(QStringLiteral(":/zmtteszt/zmtteszt-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
 MainWindow::MainWindow(HandlerGuard& guard) : guard_(guard) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQt(texts::kWindowCaption));
   setFont(ConsoleFont());
+  setWindowIcon(ConsoleIcon());
   setFixedSize(675, 443);
 
   BuildLinkGroup();

@@ -79,4 +79,7 @@ class MainWindow : public QWidget, public Window {
 // (8 points at 96 dots per inch, the size the layout was drawn for).
 QFont ConsoleFont();
 
+// The program's icon at the sizes a window manager asks for.
+QIcon ConsoleIcon();
+
 }  // namespace zmt
