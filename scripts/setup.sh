@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs what zmtteszt needs to build, run and test on Debian 12.
+# Installs what zmtteszt needs on Debian 12: to build and run the console, or
+# with --tests also to build the tests and benchmarks.
 # Installs only packages that are missing, so a second run is quick and offline.
 set -euo pipefail
 
 packages=(
-  build-essential cmake clang-format
-  qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libqt6test6
-  libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake
+  qt6-base-dev qt6-serialport-dev
   fonts-liberation2
-  xvfb xauth
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(libqt6test6 libgtest-dev libbenchmark-dev desktop-file-utils appstream clang-format)
+fi
 
 # Callers that need more (the fuzz script: clang) name it here.
 read -r -a extra <<< "${ZMT_EXTRA_PACKAGES:-}"

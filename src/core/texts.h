@@ -21,6 +21,20 @@ inline constexpr const char* kSend = "Küldés";
 inline constexpr const char* kClose = "Bezár";
 inline constexpr const char* kNoParameter = "Nincs paraméter";
 
+// Names a screen reader speaks where a caption repeats or a control has none
+// of its own, and the indicators' states in words.
+inline constexpr const char* kSerialPortName = "Soros port száma";
+inline constexpr const char* kTcpPortName = "TCP port";
+inline constexpr const char* kAnswerName = "Fogadott válasz";
+inline constexpr const char* kLogName = "Fogadási napló";
+inline constexpr const char* kSerialIndicator = "Soros kapcsolat";
+inline constexpr const char* kTcpIndicator = "TCP/IP kapcsolat";
+inline constexpr const char* kLinkOn = "van";
+inline constexpr const char* kLinkOff = "nincs";
+inline constexpr const char* kServiceIndicator = "Szervízmód állapota";
+inline constexpr const char* kServiceOn = "aktív";
+inline constexpr const char* kServiceOff = "nem aktív";
+
 // Message boxes
 inline constexpr const char* kWarningTitle = "Warning";
 inline constexpr const char* kErrorTitle = "Error";
@@ -49,5 +63,13 @@ inline constexpr const char* kErrorReportQuit = "Kilépés a programból";
 // Start-up without a display
 inline constexpr const char* kNoDisplay =
     "zmtteszt: nincs grafikus kijelző (DISPLAY/WAYLAND_DISPLAY üres), az ablak nem nyitható meg.";
+// Followed by the display's name and the windowing system's reason.
+inline constexpr const char* kDisplayUnreachable =
+    "zmtteszt: a grafikus kijelző nem érhető el, az ablak nem nyitható meg";
+
+// Command line
+inline constexpr const char* kUsage =
+    "Használat: zmtteszt [--help | --version] - a ZMT rádiós eszköz tesztkonzolja, "
+    "grafikus kijelzőn fut.";
 
 }  // namespace zmt::texts

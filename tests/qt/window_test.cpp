@@ -1,4 +1,5 @@
 // The real window: its layout, names, start-up state and the command box.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/colours.h"
 #include "core/texts.h"
 #include "support/console_under_test.h"
 
@@ -84,25 +86,129 @@ class WindowTest : public QObject {
     }
   }
 
-  void editsAndCombosCarryTheirLabelsAsAccessibleNames_data() {
+  void fieldsCarryTheirAccessibleNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("label");
+    // The two "Port:" captions and the answer field and log under "Fogadás"
+    // need names of their own; the rest are named by their caption.
     const std::pair<const char*, const char*> names[] = {
-        {"cbCom", texts::kPortLabel},
+        {"cbCom", texts::kSerialPortName},
         {"edtTCP", texts::kIpLabel},
         {"cbBaud", texts::kBaudLabel},
-        {"edtPort", texts::kPortLabel},
+        {"edtPort", texts::kTcpPortName},
         {"edtMachineID", texts::kMachineIdLabel},
         {"cbCmd", texts::kCommandLabel},
         {"cbParam", texts::kParameterLabel},
-        {"edtRecieve", texts::kGroupReceive},
+        {"edtRecieve", texts::kAnswerName},
+        {"mmRecieve", texts::kLogName},
     };
     for (const auto& [name, label] : names) QTest::newRow(name) << name << QString::fromUtf8(label);
   }
-  void editsAndCombosCarryTheirLabelsAsAccessibleNames() {
+  void fieldsCarryTheirAccessibleNames() {
     QFETCH(QString, name);
     QFETCH(QString, label);
     QCOMPARE(window().findChild<QWidget*>(name)->accessibleName(), label);
+  }
+
+  void noTwoFieldsShareAnAccessibleName() {
+    QStringList names;
+    for (QWidget* w : window().findChildren<QWidget*>()) {
+      if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
+      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+          qobject_cast<QPlainTextEdit*>(w)) {
+        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        names << w->accessibleName();
+      }
+    }
+    QCOMPARE(names.size(), 9);
+    names.removeDuplicates();
+    QCOMPARE(names.size(), 9);
+  }
+
+  void eachCaptionLabelsItsField_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("field");
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Label5", "cbCom"},   {"Label2", "edtTCP"},       {"Label4", "cbBaud"},
+        {"Label3", "edtPort"}, {"Label6", "edtMachineID"}, {"Label1", "cbCmd"},
+        {"Label7", "cbParam"},
+    };
+    for (const auto& [label, field] : pairs) QTest::newRow(field) << label << field;
+  }
+  void eachCaptionLabelsItsField() {
+    QFETCH(QString, label);
+    QFETCH(QString, field);
+    auto* caption = window().findChild<QLabel*>(label);
+    auto* control = window().findChild<QWidget*>(field);
+    QCOMPARE(caption->buddy(), control);
+    // What a screen reader follows: the caption is the label of the field.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(iface);
+    bool labelled = false;
+    for (const auto& [other, relation] : iface->relations(QAccessible::Label)) {
+      labelled = labelled ||
+                 (other->object() == caption && other->text(QAccessible::Name) == caption->text());
+    }
+    QVERIFY(labelled);
+  }
+
+  void indicatorsTellTheirStateInWords_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("off");
+    QTest::addColumn<QString>("on");
+    const auto row = [](const char* name, const char* subject, const char* off, const char* on) {
+      const QString s = QString::fromUtf8(subject) + QStringLiteral(": ");
+      QTest::newRow(name) << name << s + QString::fromUtf8(off) << s + QString::fromUtf8(on);
+    };
+    row("shpCom", texts::kSerialIndicator, texts::kLinkOff, texts::kLinkOn);
+    row("shpTCP", texts::kTcpIndicator, texts::kLinkOff, texts::kLinkOn);
+    row("shpService", texts::kServiceIndicator, texts::kServiceOff, texts::kServiceOn);
+  }
+  void indicatorsTellTheirStateInWords() {
+    QFETCH(QString, name);
+    QFETCH(QString, off);
+    QFETCH(QString, on);
+    const FormControls controls = app->Window().Controls();
+    Shape& shape = name == "shpCom"   ? controls.shpCom
+                   : name == "shpTCP" ? controls.shpTCP
+                                      : controls.shpService;
+    QWidget* widget = window().findChild<QWidget*>(name);
+    QCOMPARE(widget->accessibleName(), off);  // painted red at start-up
+    shape.SetBrushColour(kIndicatorOn);
+    QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), on);
+    shape.SetBrushColour(kIndicatorOff);
+    QCOMPARE(widget->accessibleName(), off);
+  }
+
+  void groupFramesRunThroughTheMiddleOfTheirCaptions_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("topmost");
+    QTest::newRow("GroupBox1") << "GroupBox1"
+                               << "chkCom";
+    QTest::newRow("GroupBox2") << "GroupBox2"
+                               << "chkService";
+    QTest::newRow("GroupBox3") << "GroupBox3"
+                               << "edtRecieve";
+  }
+  void groupFramesRunThroughTheMiddleOfTheirCaptions() {
+    QFETCH(QString, group);
+    QFETCH(QString, topmost);
+    auto* box = window().findChild<QGroupBox*>(group);
+    const QImage image = box->grab().toImage();
+    // Down a column right of the caption, the first pixel that is not the
+    // background is the frame's top line.
+    const int x = box->width() - 10;
+    const QColor background = image.pixelColor(x, 0);
+    int line = 0;
+    while (line < image.height() && image.pixelColor(x, line) == background) ++line;
+    const int captionHeight = QFontMetrics(box->font()).height();
+    QVERIFY2(line > 0 && line < captionHeight, qPrintable(QString::number(line)));
+    QVERIFY(line + 2 <= box->findChild<QWidget*>(topmost)->geometry().top());
+  }
+
+  void theWindowHasTheProgramIcon() {
+    QVERIFY(!window().windowIcon().isNull());
+    QCOMPARE(window().windowIcon().actualSize(QSize(48, 48)), QSize(48, 48));
   }
 
   void tabMovesThroughTheControlsInTheirOrder() {

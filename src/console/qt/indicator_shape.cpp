@@ -8,7 +8,21 @@ IndicatorShape::IndicatorShape(QWidget* parent) : QWidget(parent) { setFocusPoli
 
 void IndicatorShape::SetFill(Colour colour) {
   fill_ = colour;
+  UpdateName();
   update();
+}
+
+void IndicatorShape::SetMeaning(const QString& subject, const QString& onText,
+                                const QString& offText) {
+  subject_ = subject;
+  onText_ = onText;
+  offText_ = offText;
+  UpdateName();
+}
+
+void IndicatorShape::UpdateName() {
+  if (subject_.isEmpty()) return;
+  setAccessibleName(subject_ + QStringLiteral(": ") + (fill_ == kIndicatorOn ? onText_ : offText_));
 }
 
 void IndicatorShape::paintEvent(QPaintEvent*) {

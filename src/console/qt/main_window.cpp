@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "console/qt/classic_group_box.h"
 #include "console/qt/indicator_shape.h"
 #include "console/qt/qt_text.h"
 #include "console/qt/send_picture.h"
@@ -89,7 +91,17 @@ QLabel* Caption(QWidget* parent, const char* name, const char* text, int x, int 
   return label;
 }
 
-void Captioned(QWidget* control, const char* label) { control->setAccessibleName(ToQt(label)); }
+// The label announces the field (and, on Linux, is what a screen reader
+// reads for a combo box, whose own name is its current item); the accessible
+// name is the label's text unless the caption repeats elsewhere.
+void Captioned(QWidget* control, QLabel* label, const char* name = nullptr) {
+  label->setBuddy(control);
+  control->setAccessibleName(name ? ToQt(name) : label->text());
+}
+
+void Indicates(IndicatorShape* shape, const char* subject, const char* on, const char* off) {
+  shape->SetMeaning(ToQt(subject), ToQt(on), ToQt(off));
+}
 
 void HandCursor(std::initializer_list<QWidget*> widgets) {
   for (QWidget* w : widgets) w->setCursor(Qt::PointingHandCursor);
@@ -106,10 +118,19 @@ QFont ConsoleFont() {
   return font;
 }
 
+QIcon ConsoleIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 128}) {
+    icon.addFile(QStringLiteral(":/zmtteszt/zmtteszt-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
 MainWindow::MainWindow(HandlerGuard& guard) : guard_(guard) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQt(texts::kWindowCaption));
   setFont(ConsoleFont());
+  setWindowIcon(ConsoleIcon());
   setFixedSize(675, 443);
 
   BuildLinkGroup();
@@ -126,7 +147,7 @@ MainWindow::MainWindow(HandlerGuard& guard) : guard_(guard) {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildLinkGroup() {
-  groupBox1_ = Place<QGroupBox>(this, "GroupBox1", 8, 8, 281, 153);
+  groupBox1_ = Place<ClassicGroupBox>(this, "GroupBox1", 8, 8, 281, 153);
   groupBox1_->setTitle(ToQt(texts::kGroupLink));
   QWidget* g = groupBox1_;
 
@@ -136,80 +157,83 @@ void MainWindow::BuildLinkGroup() {
   chkTcp_ = Place<QCheckBox>(g, "chkTcp", 168, 24, 65, 17);
   chkTcp_->setText(ToQt(texts::kTcpIp));
   shpTCP_ = Place<IndicatorShape>(g, "shpTCP", 248, 24, 17, 17);
+  Indicates(shpCom_, texts::kSerialIndicator, texts::kLinkOn, texts::kLinkOff);
+  Indicates(shpTCP_, texts::kTcpIndicator, texts::kLinkOn, texts::kLinkOff);
 
-  Caption(g, "Label5", texts::kPortLabel, 16, 56);
+  QLabel* label5 = Caption(g, "Label5", texts::kPortLabel, 16, 56);
   cbCom_ = Place<QComboBox>(g, "cbCom", 16, 72, 105, 21);
   for (const char* item : design::kComItems) cbCom_->addItem(ToQt(item));
   cbCom_->setCurrentIndex(0);
-  Captioned(cbCom_, texts::kPortLabel);
+  Captioned(cbCom_, label5, texts::kSerialPortName);
 
-  Caption(g, "Label2", texts::kIpLabel, 168, 56);
+  QLabel* label2 = Caption(g, "Label2", texts::kIpLabel, 168, 56);
   edtTCP_ = Place<QLineEdit>(g, "edtTCP", 168, 72, 97, 21);
   edtTCP_->setText(ToQt(design::kDefaultAddress));
-  Captioned(edtTCP_, texts::kIpLabel);
+  Captioned(edtTCP_, label2);
 
-  Caption(g, "Label4", texts::kBaudLabel, 16, 104);
+  QLabel* label4 = Caption(g, "Label4", texts::kBaudLabel, 16, 104);
   cbBaud_ = Place<QComboBox>(g, "cbBaud", 16, 120, 105, 21);
   for (const char* item : design::kBaudItems) cbBaud_->addItem(ToQt(item));
   cbBaud_->setCurrentIndex(0);
-  Captioned(cbBaud_, texts::kBaudLabel);
+  Captioned(cbBaud_, label4);
 
-  Caption(g, "Label3", texts::kPortLabel, 168, 104);
+  QLabel* label3 = Caption(g, "Label3", texts::kPortLabel, 168, 104);
   edtPort_ = Place<QLineEdit>(g, "edtPort", 168, 120, 97, 21);
   edtPort_->setText(ToQt(design::kDefaultPort));
-  Captioned(edtPort_, texts::kPortLabel);
+  Captioned(edtPort_, label3, texts::kTcpPortName);
 
   HandCursor({chkCom_, chkTcp_, cbCom_, cbBaud_});
 }
 
 void MainWindow::BuildCommandGroup() {
-  groupBox2_ = Place<QGroupBox>(this, "GroupBox2", 304, 8, 361, 153);
+  groupBox2_ = Place<ClassicGroupBox>(this, "GroupBox2", 304, 8, 361, 153);
   groupBox2_->setTitle(ToQt(texts::kGroupCommands));
   QWidget* g = groupBox2_;
 
   chkService_ = Place<QCheckBox>(g, "chkService", 16, 17, 78, 17);
   chkService_->setText(ToQt(texts::kServiceMode));
   shpService_ = Place<IndicatorShape>(g, "shpService", 96, 16, 17, 17);
+  Indicates(shpService_, texts::kServiceIndicator, texts::kServiceOn, texts::kServiceOff);
   pb1_ = Place<QProgressBar>(g, "pb1", 120, 16, 137, 17);
   pb1_->setOrientation(Qt::Horizontal);
   pb1_->setTextVisible(false);
   pb1_->setFocusPolicy(Qt::NoFocus);
 
-  Caption(g, "Label6", texts::kMachineIdLabel, 265, 19);
+  QLabel* label6 = Caption(g, "Label6", texts::kMachineIdLabel, 265, 19);
   edtMachineID_ = Place<QLineEdit>(g, "edtMachineID", 265, 37, 81, 21);
   edtMachineID_->setText(ToQt(design::kDefaultMachineId));
-  Captioned(edtMachineID_, texts::kMachineIdLabel);
+  Captioned(edtMachineID_, label6);
 
-  Caption(g, "Label1", texts::kCommandLabel, 16, 56);
+  QLabel* label1 = Caption(g, "Label1", texts::kCommandLabel, 16, 56);
   lbCmd_ = Caption(g, "lbCmd", design::kLbCmdPlaceholder, 66, 56);
   cbCmd_ = Place<QComboBox>(g, "cbCmd", 16, 72, 241, 21);
-  Captioned(cbCmd_, texts::kCommandLabel);
+  Captioned(cbCmd_, label1);
 
   btnSend_ = Place<QPushButton>(g, "btnSend", 264, 72, 90, 70);
   btnSend_->setText(ToQt(texts::kSend));
   btnSend_->setIcon(SendPicture());
   btnSend_->setIconSize(QSize(16, 16));
 
-  Caption(g, "Label7", texts::kParameterLabel, 16, 104);
+  QLabel* label7 = Caption(g, "Label7", texts::kParameterLabel, 16, 104);
   lbparam_ = Caption(g, "lbparam", design::kLbParamPlaceholder, 73, 104);
   cbParam_ = Place<QComboBox>(g, "cbParam", 16, 120, 241, 21);
   cbParam_->setEditable(true);
   cbParam_->setInsertPolicy(QComboBox::NoInsert);
   cbParam_->setCompleter(nullptr);
   cbParam_->setEditText(QString::fromUtf8(design::kCbParamPlaceholder));
-  Captioned(cbParam_, texts::kParameterLabel);
+  Captioned(cbParam_, label7);
 
   HandCursor({chkService_, cbCmd_, btnSend_, cbParam_});
 }
 
 void MainWindow::BuildReceiveGroup() {
-  groupBox3_ = Place<QGroupBox>(this, "GroupBox3", 8, 184, 657, 209);
+  groupBox3_ = Place<ClassicGroupBox>(this, "GroupBox3", 8, 184, 657, 209);
   groupBox3_->setTitle(ToQt(texts::kGroupReceive));
   QWidget* g = groupBox3_;
 
   edtRecieve_ = Place<QLineEdit>(g, "edtRecieve", 8, 16, 641, 21);
   edtRecieve_->setText(QString::fromUtf8(design::kEdtRecievePlaceholder));
-  Captioned(edtRecieve_, texts::kGroupReceive);
+  edtRecieve_->setAccessibleName(ToQt(texts::kAnswerName));
 
   mmRecieve_ = Place<QPlainTextEdit>(g, "mmRecieve", 8, 40, 641, 161);
   mmRecieve_->setPlainText(QString::fromUtf8(design::kMmRecievePlaceholder));
@@ -217,7 +241,7 @@ void MainWindow::BuildReceiveGroup() {
   mmRecieve_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmRecieve_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmRecieve_->setTabChangesFocus(true);
-  Captioned(mmRecieve_, texts::kGroupReceive);
+  mmRecieve_->setAccessibleName(ToQt(texts::kLogName));
 }
 
 void MainWindow::SetTabOrder() {

@@ -1,8 +1,8 @@
 #pragma once
 // The console's one window: every control at its design place and size,
 // with its texts, tab order and cursor. The widgets carry their control
-// names as objectName; each edit and combo box carries the text of its
-// caption label as accessible name.
+// names as objectName; each caption label is the buddy of its field, and
+// every field has an accessible name of its own.
 #include <QWidget>
 #include <memory>
 
@@ -78,5 +78,8 @@ class MainWindow : public QWidget, public Window {
 // "MS Sans Serif" where installed, else Liberation Sans, 11 pixels high
 // (8 points at 96 dots per inch, the size the layout was drawn for).
 QFont ConsoleFont();
+
+// The program's icon at the sizes a window manager asks for.
+QIcon ConsoleIcon();
 
 }  // namespace zmt

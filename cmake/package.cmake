@@ -1,0 +1,17 @@
+# The Debian package: `cpack -G DEB` in a build configured with the tests and
+# benchmarks off (scripts/package.sh does that). Library dependencies come
+# from dpkg-shlibdeps; what the binary cannot name is added by hand: the
+# font the window was laid out for.
+set(CPACK_PACKAGE_NAME zmtteszt)
+set(CPACK_PACKAGE_VENDOR "ZMT")
+set(CPACK_PACKAGE_CONTACT "ZMT zmtteszt maintainers <maintainers@users.noreply.c-seed-d81f96ff.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Test console for the ZMT radio device")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Desktop console (Hungarian) with which an operator sends commands to one ZMT radio device over a serial port or TCP/IP with telnet framing and reads its answers.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+include(CPack)

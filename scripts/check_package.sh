@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian package on a clean Debian 12 and starts it there: a
+# minimal system made with debootstrap (kept in build-deb/pristine and copied
+# for each check), the package installed with apt, the console started under
+# Xvfb until its window is on the screen. Needs root (chroot, mounts).
+# Usage: scripts/check_package.sh [zmtteszt_*.deb]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+work="${ZMT_DEB_BUILD_DIR:-$here/build-deb}"
+deb="${1:-$(ls -t "$work"/zmtteszt_*.deb | head -1)}"
+mirror="${ZMT_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+[ "$(id -u)" -eq 0 ] || { echo "check_package: run as root (chroot)" >&2; exit 1; }
+
+ZMT_EXTRA_PACKAGES="debootstrap" bash "$here/scripts/setup.sh"
+if [ ! -x "$work/pristine/bin/sh" ]; then
+  echo "check_package: making a clean Debian 12 in $work/pristine"
+  debootstrap --variant=minbase bookworm "$work/pristine" "$mirror" >/dev/null
+fi
+root="$(mktemp -d "$work/check.XXXXXX")"
+cleanup() {
+  umount "$root/proc" 2>/dev/null || true
+  rm -rf "$root"
+}
+trap cleanup EXIT
+cp -a "$work/pristine/." "$root/"
+mount -t proc proc "$root/proc"
+cp "$deb" "$root/tmp/"
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+
+in_root apt-get update -qq
+# What the package needs comes from its own dependencies; Xvfb and xwininfo
+# only stand in for the operator's desktop.
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "/tmp/$(basename "$deb")" xvfb xauth x11-utils >/dev/null
+in_root zmtteszt --version
+in_root sh -c 'xvfb-run -a sh -c "
+  zmtteszt & pid=\$!
+  for i in \$(seq 1 30); do
+    xwininfo -root -tree | grep -q \"ZMT tesztprogram\" && break
+    sleep 1
+  done
+  xwininfo -root -tree | grep \"ZMT tesztprogram\"; found=\$?
+  kill \$pid
+  exit \$found"'
+echo "check_package: $(basename "$deb") installed and its window shown on a clean Debian 12"
