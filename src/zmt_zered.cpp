@@ -5,7 +5,11 @@
 #include "console/settings.h"
 #include "core/colours.h"
 #include "link/link_selector.h"
+#include "protocol/answer_decoder.h"
+#include "protocol/answer_reader.h"
 #include "protocol/composer.h"
+#include "protocol/service_frame.h"
+#include "protocol/service_mode.h"
 
 namespace zmt {
 
@@ -30,13 +34,14 @@ void TForm1::FormCreate() {
   c_.shpCom.SetBrushColour(kIndicatorOff);  // 4
   c_.shpTCP.SetBrushColour(kIndicatorOff);
   c_.shpService.SetBrushColour(kIndicatorOff);
-  cbCmdChange();                                                              // 5
-  c_.chkService.SetEnabled(false);                                            // 6
-  ServiceActive = false;                                                      // 7
-  c_.pb1.SetVisible(false);                                                   // 8
-  c_.mmRecieve.Clear();                                                       // 9
-  c_.edtRecieve.SetText("");                                                  // 10
-  LastCmdIndex = -1;                                                          // 11
+  cbCmdChange();                           // 5
+  c_.chkService.SetEnabled(false);         // 6
+  ServiceActive = false;                   // 7
+  c_.pb1.SetVisible(false);                // 8
+  c_.mmRecieve.Clear();                    // 9
+  c_.edtRecieve.SetText("");               // 10
+  LastCmdIndex = -1;                       // 11
+  ServiceAccessCode = kDefaultAccessCode;  // unless the settings file names another
   IniFile = std::make_unique<IniDocument>(SettingsPathFor(executablePath_));  // 12
   std::error_code ec;
   if (std::filesystem::exists(IniFile->Path(), ec)) LoadSettings();  // 13
@@ -51,31 +56,26 @@ void TForm1::chkComClick() { SerialLinkClick(console_); }
 
 void TForm1::chkTcpClick() { TcpLinkClick(console_); }
 
-void TForm1::chkServiceClick() {
-  // Service mode (request, timeout and leave) is not built yet.
-}
+void TForm1::chkServiceClick() { ServiceClick(console_); }
 
 void TForm1::cbCmdChange() { PresentSelectedCommand(console_); }
 
 void TForm1::btnSendClick() { SendCommand(console_); }
 
-void TForm1::ApdWSPTriggerAvail(Port& /*cp*/, std::uint16_t /*count*/) {
-  // The answer line reader is not built yet.
+void TForm1::ApdWSPTriggerAvail(Port& cp, std::uint16_t count) {
+  ReadAnswers(console_, cp, count, [this](const std::string& line) { ProcessAnswer(line); });
 }
 
-void TForm1::tmr0Timer() {
-  // Progress tick of the service-mode request: not built yet.
-}
+void TForm1::tmr0Timer() { ServiceProgressTick(console_); }
 
-void TForm1::tmr1Timer() {
-  // Timeout of the service-mode request: not built yet.
-}
+void TForm1::tmr1Timer() { ServiceTimeout(console_); }
 
-void TForm1::ProcessAnswer(const std::string& /*line*/) {
-  // The answer decoder is not built yet.
-}
+void TForm1::ProcessAnswer(const std::string& line) { zmt::ProcessAnswer(console_, line); }
 
-void TForm1::LoadSettings() { zmt::LoadSettings(c_, *IniFile); }
+void TForm1::LoadSettings() {
+  zmt::LoadSettings(c_, *IniFile);
+  ServiceAccessCode = AccessCodeSetting(ReadAccessCodeText(*IniFile));
+}
 
 void TForm1::SaveSettings() { zmt::SaveSettings(c_, *IniFile); }
 

@@ -18,6 +18,14 @@ std::array<std::string, 4> ReadPortMap(const IniDocument& file) {
   return paths;
 }
 
+std::optional<std::string> ReadAccessCodeText(const IniDocument& file) {
+  // A value never holds a line break, so this default means "no key".
+  const std::string missing = "\n";
+  std::string text = file.ReadString(kServiceSection, "ACCESSCODE", missing);
+  if (text == missing) return std::nullopt;
+  return text;
+}
+
 void SaveSettings(const FormControls& c, IniDocument& file) {
   file.WriteInteger(kSettingsSection, "COMNUM", c.cbCom.ItemIndex());
   file.WriteInteger(kSettingsSection, "COMBAUD", c.cbBaud.ItemIndex());

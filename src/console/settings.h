@@ -1,6 +1,7 @@
 #pragma once
 // The link settings and the machine address, kept from one run to the next.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "console/ini_document.h"
@@ -10,11 +11,15 @@ namespace zmt {
 
 inline constexpr const char* kSettingsSection = "COMMUNICATION";
 inline constexpr const char* kPortsSection = "PORTS";
+inline constexpr const char* kServiceSection = "SERVICE";
 
 void LoadSettings(const FormControls& c, const IniDocument& file);
 // Which device each COM number opens ("PORTS", COM1..COM4; empty where the
 // file maps none). Kept by hand; the console never writes it.
 std::array<std::string, 4> ReadPortMap(const IniDocument& file);
+// The service access code as the file spells it ("SERVICE", ACCESSCODE), or
+// nothing when the file has no such key. Kept by hand, never written, never shown.
+std::optional<std::string> ReadAccessCodeText(const IniDocument& file);
 // Writes the five keys in order, each at once; raises on the first failure.
 void SaveSettings(const FormControls& c, IniDocument& file);
 

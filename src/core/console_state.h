@@ -2,7 +2,9 @@
 // The console's state besides its controls, in one place, and the context
 // every unit of the console works on: the controls, the port and this state.
 // TForm1 is this state, so its fields keep their names.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct ParamKind {
 };
 using ParamKindList = std::vector<ParamKind>;
 
+// The 8 bytes that open service mode, before the machine address.
+using AccessCode = std::array<std::uint8_t, 8>;
+
 struct ConsoleState {
   ParamKindList ParamKinds;
   // Received characters not yet cut into answer lines.
@@ -31,6 +36,9 @@ struct ConsoleState {
   std::int32_t LastCmdIndex = -1;
   // The last composed command text, the prefix of log lines.
   std::string LastCmdText;
+  // The service access code, a setting; empty when the settings file holds
+  // a value that is no access code, so that no request goes out with it.
+  std::optional<AccessCode> ServiceAccessCode;
 };
 
 struct Console {

@@ -7,19 +7,12 @@
 namespace zmt {
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::optional<std::uint32_t> ReadHexPattern(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   std::uint32_t pattern = 0;
   int significant = 0;
   for (char c : digits) {
-    const int d = HexDigit(c);
+    const int d = HexDigitValue(c);
     if (d < 0) return std::nullopt;
     if (significant > 0 || d != 0) ++significant;
     if (significant > 8) return std::nullopt;
@@ -42,6 +35,13 @@ std::optional<std::uint32_t> ReadDecimalMagnitude(std::string_view digits) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 
 std::optional<std::int32_t> TryReadInteger(std::string_view text) {
   std::size_t pos = 0;

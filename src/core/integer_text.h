@@ -17,6 +17,9 @@ std::optional<std::int32_t> TryReadInteger(std::string_view text);
 // As TryReadInteger, but a text that is not an integer text raises ConvertError.
 std::int32_t ReadInteger(std::string_view text);
 
+// The value of one hexadecimal digit (0-9, A-F, a-f); -1 for any other byte.
+int HexDigitValue(char c);
+
 // Upper-case hexadecimal of the value's 32-bit pattern, zero-padded to at
 // least minWidth digits (negative values always give eight digits).
 std::string HexText(std::int32_t value, int minWidth);

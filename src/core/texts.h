@@ -43,6 +43,9 @@ inline constexpr const char* kSendOnlyInServiceMode =
 inline constexpr const char* kBadNumber = "Hibás szám!";
 inline constexpr const char* kBadMachineId = "Érvénytelen gépcím!";
 inline constexpr const char* kDeviceNotFound = "Az eszköz nem található!";
+inline constexpr const char* kBadAccessCode =
+    "A szervízmód hozzáférési kódja hibás a beállítási fájlban ([SERVICE] ACCESSCODE): "
+    "16 hexadecimális számjegy kell. Szervízmód kérés nem ment ki.";
 inline constexpr const char* kSerialOpenFailed =
     "Nem sikerült a kiválasztott soros portot megnyitni!";
 inline constexpr const char* kTcpOpenFailed = "Nem sikerült a kiválasztott IP címet megnyitni!";
@@ -50,6 +53,13 @@ inline constexpr const char* kTcpOpenFailed = "Nem sikerült a kiválasztott IP 
 // Answers
 inline constexpr const char* kAnswerRefused = "Hibás parancs vagy paraméter!";
 inline constexpr const char* kAnswerOk = "Rendben";
+// The parameter record's labels; each field is followed by kRecordGap, the
+// last by one blank.
+inline constexpr const char* kRecordAddress = " Gépcím:";
+inline constexpr const char* kRecordBaud = " Átvitel: ";
+inline constexpr const char* kRecordPower = " RF Power: ";
+inline constexpr const char* kRecordChannel = " RF channel: ";
+inline constexpr const char* kRecordGap = "  ";
 
 // Unhandled-error report
 inline constexpr const char* kErrorReportTitle = "Váratlan hiba";

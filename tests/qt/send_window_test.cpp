@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -35,10 +36,12 @@ class SendWindowTest : public QObject {
     for (int i = 0; i < row; ++i) QTest::keyClick(cbCmd, Qt::Key_Down);
   }
 
- private slots:
-  void init() {
-    dir = std::make_unique<test_support::TempDir>();
-    peer = std::make_unique<test_support::TelnetPeer>();
+  // Starts the console (with a settings file when given), opens the TCP link
+  // to the peer and enters service mode: the peer receives the request frame
+  // and confirms it.
+  void StartInServiceMode(const std::string& ini, const std::string& expectedFrame) {
+    app.reset();
+    if (!ini.empty()) dir->Write("zmtteszt.ini", ini);
     app = test_support::StartConsole(*dir);
     auto* port = Find<QLineEdit>(w(), "edtPort");
     port->setFocus();
@@ -49,13 +52,55 @@ class SendWindowTest : public QObject {
     QVERIFY(Find<QCheckBox>(w(), "chkService")->isEnabled());
     Click("chkService");
     QVERIFY(Find<QCheckBox>(w(), "chkService")->isChecked());
-    peer->Received(0);
+    QVERIFY(!Find<QPushButton>(w(), "btnSend")->isEnabled());  // waiting for the device
+    QCOMPARE(peer->Received(expectedFrame.size()), expectedFrame);
     peer->Clear();
+    peer->Send("SS\r\n");
+    QTRY_VERIFY(Find<QPushButton>(w(), "btnSend")->isEnabled());
+    QVERIFY(app->Form1().ServiceActive);
+    QCOMPARE(Find<QWidget>(w(), "shpService")->grab().toImage().pixelColor(8, 8),
+             QColor(0, 128, 0));
+  }
+
+ private slots:
+  void init() {
+    dir = std::make_unique<test_support::TempDir>();
+    peer = std::make_unique<test_support::TelnetPeer>();
+    // Address 0 after the default access code; CR is sent as CR NUL on telnet.
+    StartInServiceMode("", std::string("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38\x00", 9));
   }
   void cleanup() {
     app.reset();
     peer.reset();
     dir.reset();
+  }
+
+  // The typical exchange: a reading, decoded into the field and the log; then
+  // unticking the box leaves service mode.
+  void anAnswerIsDecodedIntoTheFieldAndTheLog() {
+    PickCommand(0);  // "ADC lekérdezés"
+    auto* cbParam = Find<QComboBox>(w(), "cbParam");
+    cbParam->setFocus();
+    QTest::keyClicks(cbParam, QStringLiteral("2"));
+    Click("btnSend");
+    QCOMPARE(peer->Received(6), std::string(":ADC2;"));
+    peer->Send("00FF\r\n");
+    auto* log = Find<QPlainTextEdit>(w(), "mmRecieve");
+    QTRY_COMPARE(log->toPlainText(), QStringLiteral(":ADC2;: 255"));
+    QCOMPARE(Find<QLineEdit>(w(), "edtRecieve")->text(), QStringLiteral("255"));
+
+    peer->Clear();
+    Click("chkService");
+    QCOMPARE(peer->Received(6), std::string(":NORM;"));
+    QVERIFY(!app->Form1().ServiceActive);
+  }
+
+  void theAccessCodeOfTheSettingsFileGoesOnTheWire() {
+    peer = std::make_unique<test_support::TelnetPeer>();
+    // Address 255: the frame's last byte is 0xFF, doubled by telnet framing.
+    StartInServiceMode(
+        "[COMMUNICATION]\nIP=127.0.0.1\nMACHINEID=255\n[SERVICE]\nACCESSCODE=0102030405060708\n",
+        std::string("\x01\x02\x03\x04\x05\x06\x07\x08\xFF\xFF", 10));
   }
 
   void aTypedParameterGoesOutAsTheCommandText() {

@@ -2,6 +2,9 @@
 // pseudo-terminal, the operator opens it in the real window and sends.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "support/console_under_test.h"
@@ -34,12 +37,22 @@ class SerialWindowTest : public QObject {
     const QImage indicator = Find<QWidget>(w, "shpCom")->grab().toImage();
     QCOMPARE(indicator.pixelColor(8, 8), QColor(0, 128, 0));
 
+    // Service mode over the serial line: the request, exactly nine bytes.
     Click(w, "chkService");
+    QCOMPARE(device.Receive(9), std::string("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38\x00", 9));
+    device.Send("SS\r\n");
+    QTRY_VERIFY(Find<QPushButton>(w, "btnSend")->isEnabled());
+
     auto* cbCmd = Find<QComboBox>(w, "cbCmd");
     cbCmd->setFocus();
     QTest::keyClick(cbCmd, Qt::Key_End);
     Click(w, "btnSend");
     QCOMPARE(device.Receive(5), std::string(":VER;"));
+    // A version line with a byte of the device's code page: 0xE9 is "é".
+    device.Send("V1.2\xE9x tail\r\n");
+    QTRY_COMPARE(Find<QLineEdit>(w, "edtRecieve")->text(), QString::fromUtf8("1.2éx"));
+    QCOMPARE(Find<QPlainTextEdit>(w, "mmRecieve")->toPlainText(),
+             QString::fromUtf8(":VER;: 1.2éx"));
 
     // The settings file's [PORTS] survives the close untouched.
     Click(w, "btnClose");

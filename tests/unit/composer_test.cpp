@@ -11,11 +11,14 @@ namespace {
 
 using test_support::HeadlessConsole;
 
-// A console with a link open and the service box ticked.
+// A console with a link open and service mode confirmed by the device.
 struct ReadyConsole : HeadlessConsole {
   ReadyConsole() {
     ui.chkTcp.Click();
     ui.chkService.Click();
+    port.Receive("SS\r\n");
+    ui.loop.RunPending();
+    port.written.clear();  // the service request
   }
   void Choose(int row, const std::string& typed, int choice) {
     ui.cbCmd.Pick(row);
@@ -149,7 +152,7 @@ TEST(ComposerGate, WithoutTheServiceBoxNothingIsSentAndTheAnswerStays) {
   EXPECT_EQ(console.ui.box.shown[0].kind, MessageKind::Warning);
   EXPECT_EQ(console.ui.box.shown[0].text, texts::kSendOnlyInServiceMode);
   EXPECT_TRUE(emptiedBeforeTheBox);
-  EXPECT_EQ(console.port.written, std::vector<std::string>{":CR;"});
+  EXPECT_EQ(console.port.written, (std::vector<std::string>{":CR;", ":NORM;"}));
   EXPECT_EQ(console.ui.edtRecieve.Text(), "Rendben");
   EXPECT_EQ(console.form->LastCmdIndex, 4);
 }

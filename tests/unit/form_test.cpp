@@ -64,8 +64,10 @@ TEST(HandlerFailure, EndsTheHandlerReachesTheReportAndLeavesTheConsoleWorking) {
   HeadlessConsole console;
   auto& ui = console.ui;
   auto& form = *console.form;
-  // Service box ticked, link closed: the press reaches the write, which fails.
+  // Service box ticked (its pass swallowed by the guard), link closed: the
+  // press reaches the write, which fails.
   ui.chkService.SetEnabled(true);
+  ui.chkService.SetTag(1);
   ui.chkService.Click();
   ui.cbCmd.Pick(10);
 

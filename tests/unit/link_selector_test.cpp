@@ -163,8 +163,9 @@ TEST(LinkSelector, UntickingTheLinkInServiceModeLeavesTheServiceBoxTickedButDisa
   auto& ui = console.ui;
   ui.chkCom.Click();
   ui.chkService.Click();
-  ui.shpService.SetBrushColour(kIndicatorOn);
-  console.form->ServiceActive = true;
+  console.port.Receive("SS\r\n");
+  ui.loop.RunPending();
+  console.port.written.clear();  // the service request
 
   ui.chkCom.Click();
 

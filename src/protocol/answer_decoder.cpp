@@ -1,0 +1,71 @@
+#include "protocol/answer_decoder.h"
+
+#include "core/errors.h"
+#include "core/integer_text.h"
+#include "core/texts.h"
+#include "protocol/catalogue.h"
+#include "protocol/device_text.h"
+
+namespace zmt {
+namespace {
+
+// Characters `first` to `last` (counted from 1), as far as the line reaches.
+std::string_view Characters(std::string_view line, std::size_t first, std::size_t last) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+std::int32_t ReadPiece(const std::string& text) {
+  const auto value = TryReadInteger(text);
+  // The device's bytes, shown in the report as the operator reads them.
+  if (!value) throw ConvertError(DeviceTextToUtf8(text));
+  return *value;
+}
+
+const std::string& Choice(const ParamKindList& kinds, int row, std::int32_t index) {
+  const auto& choices = kinds.at(static_cast<std::size_t>(row)).choices;
+  if (index < 0 || static_cast<std::size_t>(index) >= choices.size()) throw ListIndexError(index);
+  return choices[static_cast<std::size_t>(index)];
+}
+
+std::string ParameterRecord(std::string_view line, const ParamKindList& kinds) {
+  // Each field is read and looked up before the next is begun: the first
+  // that fails decides the error.
+  const std::int32_t address = ReadPiece("$" + std::string(Characters(line, 1, 2)));
+  const std::string& baud = Choice(kinds, kRowBaud, ReadPiece(std::string(Characters(line, 4, 4))));
+  const std::string& power =
+      Choice(kinds, kRowPower, ReadPiece(std::string(Characters(line, 6, 6))));
+  const std::string& channel =
+      Choice(kinds, kRowChannel, ReadPiece(std::string(Characters(line, 8, 9))));
+  using namespace texts;
+  return kRecordAddress + DecimalText(address) + kRecordGap + kRecordBaud + baud + kRecordGap +
+         kRecordPower + power + kRecordGap + kRecordChannel + channel + " ";
+}
+
+}  // namespace
+
+DecodedAnswer DecodeAnswer(std::string_view line, std::string_view format,
+                           const ParamKindList& kinds) {
+  if (format == "C") return {texts::kAnswerOk, false};
+  if (format == "HEX") return {DecimalText(ReadPiece("$" + std::string(line))), true};
+  if (format == "HEXDEC") return {ParameterRecord(line, kinds), true};
+  if (format == "DEC") return {DeviceTextToUtf8(Characters(line, 2, 6)), true};
+  return {"", false};  // no row has another format
+}
+
+void ProcessAnswer(const Console& console, const std::string& line) {
+  const ConsoleState& state = console.state;
+  if (state.LastCmdIndex < 0) return;
+  if (line == "*") {
+    console.c.edtRecieve.SetText(texts::kAnswerRefused);
+    return;
+  }
+  const char* format = Commands.at(static_cast<std::size_t>(state.LastCmdIndex)).answerFormat;
+  const DecodedAnswer answer = DecodeAnswer(line, format, state.ParamKinds);
+  console.c.edtRecieve.SetText(answer.text);
+  if (answer.logged) {
+    console.c.mmRecieve.AppendLine(state.LastCmdText + ": " + console.c.edtRecieve.Text());
+  }
+}
+
+}  // namespace zmt

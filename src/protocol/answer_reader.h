@@ -1,0 +1,30 @@
+#pragma once
+// The answer line reader: the port's data handler. It collects received
+// characters in RxBuffer, cuts lines at CR LF, applies the status lines and
+// hands every other line to the decoder while service mode is active.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/console_state.h"
+
+namespace zmt {
+
+inline constexpr std::size_t kRxBufferCap = 4096;
+
+// ApdWSPTriggerAvail: reads exactly `count` characters from `cp`, then cuts
+// and handles every complete line. An error of processAnswer leaves the
+// lines behind the failing one in RxBuffer for the next event.
+void ReadAnswers(const Console& console, Port& cp, std::uint16_t count,
+                 const std::function<void(const std::string&)>& processAnswer);
+
+// The framing alone: appends one received character (byte 0 is dropped) ...
+void AppendReceived(std::string& rxBuffer, char c);
+// ... empties a buffer longer than the cap once an event's characters are in ...
+void ApplyCap(std::string& rxBuffer);
+// ... and takes the first complete line off its front, without its CR LF.
+std::optional<std::string> CutLine(std::string& rxBuffer);
+
+}  // namespace zmt
