@@ -42,7 +42,7 @@ struct ConsoleState {
 };
 
 struct Console {
-  const FormControls& c;
+  FormControls c;  // references, copied: a Console never outlives a temporary
   Port& port;
   ConsoleState& state;
 };

@@ -1,0 +1,168 @@
+// The answer decoder: format and line -> the answer field, the log line, or
+// the error that goes to the report.
+#include "protocol/answer_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "core/texts.h"
+#include "protocol/catalogue.h"
+#include "protocol/device_text.h"
+#include "support/headless_console.h"
+
+namespace zmt {
+namespace {
+
+using test_support::HeadlessConsole;
+
+constexpr int kAdc = 0, kAdr = 1, kGp = 6, kVer = 10;
+
+struct Answer {
+  int row;            // the last command's catalogue row
+  std::string line;   // from the device, without CR LF
+  std::string field;  // edtRecieve afterwards
+  bool logged;
+  std::string error;  // the report's message, when decoding fails
+};
+
+void PrintTo(const Answer& a, std::ostream* os) {
+  *os << Commands[static_cast<std::size_t>(a.row)].code << " '" << a.line << "'";
+}
+
+class Decoder : public ::testing::TestWithParam<Answer> {};
+
+TEST_P(Decoder, ShowsTheAnswerLogsItOrRaises) {
+  const Answer& a = GetParam();
+  HeadlessConsole console;
+  auto& form = *console.form;
+  form.LastCmdIndex = a.row;
+  form.LastCmdText = ":X;";
+  console.ui.edtRecieve.SetText("before");
+  const auto logBefore = console.ui.mmRecieve.Lines();
+
+  std::string error;
+  try {
+    form.ProcessAnswer(a.line);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+
+  EXPECT_EQ(error, a.error);
+  EXPECT_EQ(console.ui.edtRecieve.Text(), a.error.empty() ? a.field : "before");
+  auto log = logBefore;
+  if (a.logged && a.error.empty()) log.push_back(":X;: " + a.field);
+  EXPECT_EQ(console.ui.mmRecieve.Lines(), log);
+}
+
+const std::string kRecord0A3205 = " Gépcím:10   Átvitel: 2400   RF Power: +6   RF channel: 433,6 ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Decoder,
+    ::testing::Values(
+        // "*" is the refusal under every format, and only "*" alone.
+        Answer{kAdc, "*", texts::kAnswerRefused, false, ""},
+        Answer{kAdr, "*", texts::kAnswerRefused, false, ""},
+        Answer{kGp, "*", texts::kAnswerRefused, false, ""},
+        Answer{kVer, "*", texts::kAnswerRefused, false, ""},
+        Answer{kAdr, "*x", texts::kAnswerOk, false, ""},
+        Answer{kAdc, "*x", "", false, "'$*x' is not a valid integer value"},
+        // C: any other line
+        Answer{kAdr, "whatever", texts::kAnswerOk, false, ""},
+        Answer{kAdr, "", texts::kAnswerOk, false, ""},
+        // HEX: two's complement, at most eight significant digits
+        Answer{kAdc, "00FF", "255", true, ""}, Answer{kAdc, "ff", "255", true, ""},
+        Answer{kAdc, "FFFFFFFF", "-1", true, ""}, Answer{kAdc, "80000000", "-2147483648", true, ""},
+        Answer{kAdc, "000000001", "1", true, ""},
+        Answer{kAdc, "100000000", "", true, "'$100000000' is not a valid integer value"},
+        Answer{kAdc, "", "", true, "'$' is not a valid integer value"},
+        Answer{kAdc, " 12", "", true, "'$ 12' is not a valid integer value"},
+        Answer{kAdc, "-1", "", true, "'$-1' is not a valid integer value"},
+        Answer{kAdc, "1\xE9", "", true, "'$1é' is not a valid integer value"},
+        // HEXDEC: the parameter record
+        Answer{kGp, "0A?3?2?05", kRecord0A3205, true, ""},
+        Answer{kGp, "0A?3?2?05 and more", kRecord0A3205, true, ""},
+        Answer{kGp, "0A?3?2?5", kRecord0A3205, true, ""},
+        Answer{kGp, "0A?3?2? 5", kRecord0A3205, true, ""},
+        Answer{kGp, "FF,7,3,16",
+               " Gépcím:255   Átvitel: 38400   RF Power: +10   RF channel: 434,7 ", true, ""},
+        Answer{kGp, "0A?8?2?05", "", true, "List index out of bounds (8)"},
+        Answer{kGp, "0A?3?4?05", "", true, "List index out of bounds (4)"},
+        Answer{kGp, "0A?3?2?17", "", true, "List index out of bounds (17)"},
+        Answer{kGp, "0A?3?2?-1", "", true, "List index out of bounds (-1)"},
+        Answer{kGp, "GG?8?2?05", "", true, "'$GG' is not a valid integer value"},
+        Answer{kGp, "0A?x?9?05", "", true, "'x' is not a valid integer value"},
+        Answer{kGp, "0A?8?x?05", "", true, "List index out of bounds (8)"},
+        Answer{kGp, "0A", "", true, "'' is not a valid integer value"},
+        Answer{kGp, "0A?3?2?", "", true, "'' is not a valid integer value"},
+        // DEC: characters 2 to 6, the device's bytes read as Windows-1250
+        Answer{kVer, "V1.23 build 7", "1.23 ", true, ""}, Answer{kVer, "V", "", true, ""},
+        Answer{kVer, "V1.2", "1.2", true, ""}, Answer{kVer, "V\xE1rv\xEDz", "árvíz", true, ""},
+        Answer{kVer, "V\x8A\xF5\xFB\x80!", "Šőű€!", true, ""}));
+
+TEST(Decoder, BeforeTheFirstCommandEveryLineIsIgnored) {
+  HeadlessConsole console;
+  console.ui.edtRecieve.SetText("x");
+  for (const char* line : {"*", "00FF", "bad"}) console.form->ProcessAnswer(line);
+  EXPECT_EQ(console.ui.edtRecieve.Text(), "x");
+  EXPECT_EQ(console.ui.mmRecieve.Lines(), std::vector<std::string>{});
+}
+
+// End to end on the virtual clock: send, answer, log; a refused press leaves
+// an empty prefix for a late answer.
+TEST(Decoder, AnswersAfterACommandAreLoggedEachTimeWithTheCommandText) {
+  HeadlessConsole console;
+  auto& ui = console.ui;
+  ui.chkTcp.Click();
+  ui.chkService.Click();
+  console.port.Receive("SS\r\n");
+  ui.loop.RunPending();
+  ui.cbCmd.Pick(kAdc);
+  ui.cbParam.Type("2");
+  ui.btnSend.Click();
+  console.port.Receive("00FF\r\n0010\r\n");
+  ui.loop.RunPending();
+  EXPECT_EQ(ui.mmRecieve.Lines(), (std::vector<std::string>{":ADC2;: 255", ":ADC2;: 16"}));
+
+  ui.cbParam.Type("2 ");
+  ui.btnSend.Click();  // refused: "Hibás szám!"
+  console.port.Receive("0001\r\n");
+  ui.loop.RunPending();
+  EXPECT_EQ(ui.mmRecieve.Lines().back(), ": 1");
+}
+
+TEST(Decoder, AFloodOfUndecodableLinesGivesOneReportAtATime) {
+  HeadlessConsole console;
+  auto& ui = console.ui;
+  ui.chkTcp.Click();
+  ui.chkService.Click();
+  console.port.Receive("SS\r\n");
+  ui.loop.RunPending();
+  ui.cbCmd.Pick(kAdc);
+  ui.cbParam.Type("1");
+  ui.btnSend.Click();
+  int open = 0;
+  int deepest = 0;
+  ui.presenter.whileOpen = [&] {
+    deepest = std::max(deepest, ++open);
+    ui.loop.Advance(50);  // the device goes on sending while the report is open
+    --open;
+  };
+  for (int i = 0; i < 200; ++i) console.port.Receive("zz\r\n", i * 10);
+  ui.loop.Advance(5000);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_GE(ui.presenter.presented.size(), 2u);
+  EXPECT_LT(ui.presenter.presented.size(), 200u);  // the rest summed up in the reports
+}
+
+TEST(DeviceText, EveryByteBecomesValidUtf8) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string text = DeviceTextToUtf8(all);
+  // Every byte maps to one code point: count the UTF-8 lead bytes.
+  int codePoints = 0;
+  for (unsigned char c : text) codePoints += (c & 0xC0) != 0x80;
+  EXPECT_EQ(codePoints, 256);
+  EXPECT_EQ(DeviceTextToUtf8("\xC1\xC9\xCD\xD3\xD6\xD5\xDA\xDC\xDB"), "ÁÉÍÓÖŐÚÜŰ");
+}
+
+}  // namespace
+}  // namespace zmt

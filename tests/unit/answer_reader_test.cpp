@@ -1,0 +1,134 @@
+// The answer line reader: chunks of received bytes -> the lines handed on
+// and the status lines applied, whatever the chunks.
+#include "protocol/answer_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "console/headless/headless_form.h"
+#include "link/headless/headless_port.h"
+
+namespace zmt {
+namespace {
+
+struct Reader {
+  headless::HeadlessForm ui;
+  headless::HeadlessPort port{ui.loop, ui.guard};
+  ConsoleState state;
+  Console console{ui.controls(), port, state};
+  std::vector<std::string> events;  // the lines handed on
+  std::function<void(const std::string&)> process = [this](const std::string& line) {
+    events.push_back("line:" + line);
+  };
+
+  Reader() {
+    port.SetOnTriggerAvail(
+        [this](Port& cp, std::uint16_t count) { ReadAnswers(console, cp, count, process); });
+    port.SetOpen(true);
+  }
+  void Receive(const std::string& chunk) {
+    port.Receive(chunk);
+    ui.loop.RunPending();
+  }
+};
+
+struct Chunks {
+  const char* name;
+  bool active;  // ServiceActive before
+  std::vector<std::string> chunks;
+  std::vector<std::string> lines;  // handed to the decoder
+  bool activeAfter;
+  std::string left;  // RxBuffer afterwards
+};
+
+void PrintTo(const Chunks& c, std::ostream* os) { *os << c.name; }
+
+class ReaderTable : public ::testing::TestWithParam<Chunks> {};
+
+TEST_P(ReaderTable, CutsLinesAtCrLfAndAppliesStatusLines) {
+  const Chunks& c = GetParam();
+  Reader reader;
+  reader.state.ServiceActive = c.active;
+  for (const auto& chunk : c.chunks) reader.Receive(chunk);
+  std::vector<std::string> expected;
+  for (const auto& line : c.lines) expected.push_back("line:" + line);
+  EXPECT_EQ(reader.events, expected);
+  EXPECT_EQ(reader.state.ServiceActive, c.activeAfter);
+  EXPECT_EQ(reader.state.RxBuffer, c.left);
+  EXPECT_EQ(reader.port.Waiting(), 0u);  // every byte offered was read
+}
+
+const std::string k4094(4094, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReaderTable,
+    ::testing::Values(
+        Chunks{"ssSplit", false, {"S", "S\r\n"}, {}, true, ""},
+        Chunks{"crLfSplit", true, {"AB\r", "\nCD\r\n"}, {"AB", "CD"}, true, ""},
+        Chunks{"crCrLf", true, {"A\r\r\n"}, {"A\r"}, true, ""},
+        Chunks{"lfCrAndLoneEnds", true, {"A\n\rB\rC\nD\r\n"}, {"A\n\rB\rC\nD"}, true, ""},
+        Chunks{"nulInsideSs", false, {std::string("S\0S\r\n", 5)}, {}, true, ""},
+        Chunks{"severalLinesInOrder", true, {"1\r\n2\r\n3\r\nrest"}, {"1", "2", "3"}, true, "rest"},
+        Chunks{"ssThenAnswerInOneEvent", false, {"SS\r\n00FF\r\n"}, {"00FF"}, true, ""},
+        Chunks{"nThenAnswerInOneEvent", true, {"N\r\n00FF\r\n"}, {}, false, ""},
+        Chunks{"srConfirms", false, {"SR\r\n"}, {}, true, ""},
+        Chunks{"emptyLineWhileActive", true, {"\r\n"}, {""}, true, ""},
+        Chunks{"ssWithBlankIsAnAnswer",
+               true,
+               {"SS \r\nss\r\nSSS\r\n"},
+               {"SS ", "ss", "SSS"},
+               true,
+               ""},
+        Chunks{"answersDroppedWhileInactive", false, {"00FF\r\nSS \r\n"}, {}, false, ""},
+        Chunks{"capOf4096Stays", true, {k4094 + "\r\n"}, {k4094}, true, ""},
+        Chunks{"capOf4097Empties", true, {k4094 + "x\r\n"}, {}, true, ""},
+        Chunks{"capLosesAConfirmation",
+               false,
+               {std::string(4000, 'y'), std::string(94, 'z') + "SS\r\n" + "ab"},
+               {},
+               false,
+               ""},
+        Chunks{"tailAfterTheCapIsFramedAfresh",
+               true,
+               {std::string(4097, 'y'), "tail\r\n"},
+               {"tail"},
+               true,
+               ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reader, ADecoderErrorLeavesTheLinesBehindItForTheNextEvent) {
+  Reader reader;
+  reader.state.ServiceActive = true;
+  reader.process = [&](const std::string& line) {
+    reader.events.push_back("line:" + line);
+    if (line == "bad") throw std::runtime_error("'$bad' is not a valid integer value");
+  };
+  reader.Receive("bad\r\ngood\r\n");
+  EXPECT_EQ(reader.events, std::vector<std::string>{"line:bad"});
+  EXPECT_EQ(reader.state.RxBuffer, "good\r\n");
+  EXPECT_EQ(reader.ui.presenter.presented.size(), 1u);
+  reader.Receive("x");
+  EXPECT_EQ(reader.events, (std::vector<std::string>{"line:bad", "line:good"}));
+  EXPECT_EQ(reader.state.RxBuffer, "x");
+}
+
+TEST(Reader, StatusLinesApplyTheirEffects) {
+  Reader reader;
+  auto& ui = reader.ui;
+  ui.tmr0.SetEnabled(true);
+  ui.pb1.SetVisible(true);
+  ui.btnSend.SetEnabled(false);
+  reader.state.WaitingForService = true;
+  reader.Receive("SS\r\n");
+  EXPECT_FALSE(reader.state.WaitingForService);
+  EXPECT_TRUE(reader.state.ServiceActive);
+  EXPECT_EQ(ui.shpService.BrushColour(), kIndicatorOn);
+  EXPECT_TRUE(ui.btnSend.Enabled());
+  EXPECT_FALSE(ui.pb1.Visible());
+  EXPECT_FALSE(ui.tmr0.Enabled());
+  reader.Receive("N\r\n");
+  EXPECT_FALSE(reader.state.ServiceActive);
+  EXPECT_EQ(ui.shpService.BrushColour(), kIndicatorOff);
+}
+
+}  // namespace
+}  // namespace zmt
