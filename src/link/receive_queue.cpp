@@ -6,6 +6,7 @@ namespace zmt {
 
 char ReceiveQueue::ReadChar() {
   if (readPos_ >= bytes_.size()) return '\0';
+  ++consumed_;
   return bytes_[readPos_++];
 }
 

@@ -24,6 +24,8 @@ class ReceiveQueue {
   // The next waiting byte; 0 when none waits.
   char ReadChar();
   std::size_t Waiting() const { return bytes_.size() - readPos_; }
+  // Bytes the handler has read since the port was made (for diagnostics).
+  std::uint64_t Consumed() const { return consumed_; }
 
   // Offers what waits, as often as the handler reads all it was offered.
   void Deliver(const Offer& offer);
@@ -35,6 +37,7 @@ class ReceiveQueue {
   std::size_t readPos_ = 0;
   bool delivering_ = false;
   std::uint64_t generation_ = 0;  // counts Clear(), which a handler may call
+  std::uint64_t consumed_ = 0;
 };
 
 }  // namespace zmt

@@ -95,6 +95,22 @@ class SendWindowTest : public QObject {
     QVERIFY(!app->Form1().ServiceActive);
   }
 
+  // The reader consumes what the device sends, so nothing piles up in the
+  // port however much arrives; the console answers the operator afterwards.
+  void aTalkativeDeviceLeavesNothingWaitingInThePort() {
+    std::string flood;
+    while (flood.size() < 300'000) flood += "00FF\r\n";
+    const std::uint64_t before = app->Port().BytesRead();
+    peer->Send(flood);
+    QTRY_COMPARE_WITH_TIMEOUT(app->Port().BytesRead(), before + flood.size(), 20000);
+    QCOMPARE(app->Port().Waiting(), std::size_t{0});
+    QVERIFY(app->Form1().RxBuffer.size() <= 4096);
+
+    PickCommand(10);
+    Click("btnSend");
+    QCOMPARE(peer->Received(5), std::string(":VER;"));
+  }
+
   void theAccessCodeOfTheSettingsFileGoesOnTheWire() {
     peer = std::make_unique<test_support::TelnetPeer>();
     // Address 255: the frame's last byte is 0xFF, doubled by telnet framing.

@@ -36,6 +36,8 @@ class QtPort : public QObject, public Port {
   void SetOnTriggerAvail(TriggerAvail handler) override { onTriggerAvail_ = std::move(handler); }
 
   bool Connected() const { return connected_; }
+  std::size_t Waiting() const { return received_.Waiting(); }
+  std::uint64_t BytesRead() const { return received_.Consumed(); }
 
  private:
   void OpenSerial();

@@ -1,0 +1,77 @@
+// Any bytes from a device, in any service state after any command: the
+// answer reader and the decoder behind it stay within their bounds, and
+// below the buffer's cap (where the framing does not depend on events) the
+// same bytes give the same answers however they are split.
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/headless/headless_form.h"
+#include "fuzz/check.h"
+#include "link/headless/headless_port.h"
+#include "protocol/answer_decoder.h"
+#include "protocol/answer_reader.h"
+#include "protocol/catalogue.h"
+
+namespace {
+
+struct Outcome {
+  std::string field;
+  std::vector<std::string> log;
+  bool serviceActive;
+  std::size_t reports;
+};
+
+Outcome Run(std::uint8_t flags, std::string_view stream, std::uint32_t splitSeed) {
+  zmt::headless::HeadlessForm ui;
+  zmt::headless::HeadlessPort port{ui.loop, ui.guard};
+  zmt::ConsoleState state;
+  state.ParamKinds = zmt::BuildParamKinds();
+  state.ServiceActive = flags & 1;
+  const int row = (flags >> 1) % 12;
+  state.LastCmdIndex = row == 11 ? -1 : row;
+  state.LastCmdText = ":X;";
+  const zmt::Console console{ui.controls(), port, state};
+  port.SetOnTriggerAvail([&](zmt::Port& cp, std::uint16_t count) {
+    zmt::ReadAnswers(console, cp, count,
+                     [&](const std::string& line) { zmt::ProcessAnswer(console, line); });
+    ZMT_FUZZ_CHECK(state.RxBuffer.size() <= zmt::kRxBufferCap);
+  });
+  port.SetOpen(true);
+
+  std::minstd_rand random(splitSeed);
+  for (std::size_t at = 0; at < stream.size();) {
+    const std::size_t n = splitSeed == 0 ? stream.size() : 1 + random() % 64;
+    port.Receive(std::string(stream.substr(at, n)));
+    ui.loop.RunPending();
+    at += n;
+  }
+  const auto log = ui.mmRecieve.Lines();
+  std::size_t lineEnds = 0;
+  for (std::size_t i = 0; i + 1 < stream.size(); ++i)
+    lineEnds += stream[i] == '\r' && stream[i + 1] == '\n';
+  // One log line at most per line received, none longer than a decoded line can be.
+  ZMT_FUZZ_CHECK(log.size() <= 1 + lineEnds);
+  for (const auto& line : log) ZMT_FUZZ_CHECK(line.size() <= 3 * zmt::kRxBufferCap + 128);
+  return {ui.edtRecieve.Text(), log, state.ServiceActive, ui.presenter.presented.size()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  if (size < 1) return 0;
+  const std::string_view stream(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+  const Outcome whole = Run(bytes[0], stream, 0);
+  const Outcome split = Run(bytes[0], stream, zmt::fuzz::Seed(stream) | 1);
+  // A decoder error leaves the lines behind it for the next event, and the
+  // cap applies per event: only then may the split matter.
+  if (stream.size() <= zmt::kRxBufferCap && whole.reports == 0 && split.reports == 0) {
+    ZMT_FUZZ_CHECK(split.field == whole.field);
+    ZMT_FUZZ_CHECK(split.log == whole.log);
+    ZMT_FUZZ_CHECK(split.serviceActive == whole.serviceActive);
+  }
+  return 0;
+}
