@@ -50,10 +50,17 @@ Outcome Run(std::uint8_t flags, std::string_view stream, std::uint32_t splitSeed
     at += n;
   }
   const auto log = ui.mmRecieve.Lines();
+  // Byte 0 is dropped on arrival, so CR 0 LF ends a line too.
+  std::string kept;
+  for (char c : stream) {
+    if (c != '\0') kept += c;
+  }
   std::size_t lineEnds = 0;
-  for (std::size_t i = 0; i + 1 < stream.size(); ++i)
-    lineEnds += stream[i] == '\r' && stream[i + 1] == '\n';
-  // One log line at most per line received, none longer than a decoded line can be.
+  for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+    lineEnds += kept[i] == '\r' && kept[i + 1] == '\n';
+  }
+  // One log line at most per line received (after the design-time first
+  // line), none longer than a decoded line can be.
   ZMT_FUZZ_CHECK(log.size() <= 1 + lineEnds);
   for (const auto& line : log) ZMT_FUZZ_CHECK(line.size() <= 3 * zmt::kRxBufferCap + 128);
   return {ui.edtRecieve.Text(), log, state.ServiceActive, ui.presenter.presented.size()};
