@@ -73,11 +73,12 @@ class SimulatorWindowTest : public QObject {
     return Answer();
   }
 
-  void Screenshot(const char* name) {
-    // For the user guide: ZMT_SCREENSHOT_DIR=docs/images ctest -R simulator_window_test
+  // For the user guide: ZMT_SCREENSHOT_DIR=docs/images ctest -R simulator_window_test
+  static void Screenshot(QWidget& widget, const char* name) {
     const QByteArray target = qgetenv("ZMT_SCREENSHOT_DIR");
-    if (!target.isEmpty()) w().grab().save(QDir(QString::fromLocal8Bit(target)).filePath(name));
+    if (!target.isEmpty()) widget.grab().save(QDir(QString::fromLocal8Bit(target)).filePath(name));
   }
+  void Screenshot(const char* name) { Screenshot(w(), name); }
 
  private slots:
   void cleanup() {
@@ -164,6 +165,7 @@ class SimulatorWindowTest : public QObject {
     QString text;
     closer.onClose = [&](QDialog* box) {
       text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+      Screenshot(*box, "device-not-found.png");
       box->accept();
     };
     Click("chkTcp");
