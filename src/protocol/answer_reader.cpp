@@ -1,11 +1,16 @@
 #include "protocol/answer_reader.h"
 
+#include <optional>
+#include <string_view>
+
 #include "protocol/service_mode.h"
 
 namespace zmt {
 
+namespace {
+
 void AppendReceived(std::string& rxBuffer, char c) {
-  if (c != '\0') rxBuffer += c;
+  if (c != '\0') rxBuffer += c;  // byte 0 never reaches a line
 }
 
 void ApplyCap(std::string& rxBuffer) {
@@ -14,28 +19,47 @@ void ApplyCap(std::string& rxBuffer) {
   if (rxBuffer.size() > kRxBufferCap) std::string().swap(rxBuffer);
 }
 
-std::optional<std::string> CutLine(std::string& rxBuffer) {
-  const std::size_t end = rxBuffer.find("\r\n");
-  if (end == std::string::npos) return std::nullopt;
-  std::string line = rxBuffer.substr(0, end);
-  rxBuffer.erase(0, end + 2);
-  return line;
-}
+// Lines are cut by position and the buffer is shortened once, when the event
+// ends or a handler raises, so an event of many lines costs what its bytes
+// cost. To everything but this reader, each line has left the buffer before
+// it is acted on: nothing else reads RxBuffer meanwhile.
+class LineCutter {
+ public:
+  explicit LineCutter(std::string& rx) : rx_(rx) {}
+  ~LineCutter() { rx_.erase(0, start_); }
+  LineCutter(const LineCutter&) = delete;
+  LineCutter& operator=(const LineCutter&) = delete;
+
+  std::optional<std::string_view> Next() {
+    const std::size_t end = rx_.find("\r\n", start_);
+    if (end == std::string::npos) return std::nullopt;
+    const std::string_view line(rx_.data() + start_, end - start_);
+    start_ = end + 2;
+    return line;
+  }
+
+ private:
+  std::string& rx_;
+  std::size_t start_ = 0;
+};
+
+}  // namespace
 
 void ReadAnswers(const Console& console, Port& cp, std::uint16_t count,
                  const std::function<void(const std::string&)>& processAnswer) {
   std::string& rx = console.state.RxBuffer;
   for (int i = 0; i < count; ++i) AppendReceived(rx, cp.ReadChar());
   ApplyCap(rx);
-  // Each line leaves the buffer before it is acted on, and service mode is
-  // looked at anew for each: a status line holds for the lines behind it.
-  while (const auto line = CutLine(rx)) {
+  // Service mode is looked at anew for each line: a status line holds for
+  // the lines behind it.
+  LineCutter cutter(rx);
+  while (const auto line = cutter.Next()) {
     if (*line == "SS" || *line == "SR") {
       ApplyConfirmation(console);
     } else if (*line == "N") {
       ApplyNormalMode(console);
     } else if (console.state.ServiceActive) {
-      processAnswer(*line);
+      processAnswer(std::string(*line));
     }
   }
 }

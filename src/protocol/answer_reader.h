@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "core/console_state.h"
@@ -19,12 +18,5 @@ inline constexpr std::size_t kRxBufferCap = 4096;
 // lines behind the failing one in RxBuffer for the next event.
 void ReadAnswers(const Console& console, Port& cp, std::uint16_t count,
                  const std::function<void(const std::string&)>& processAnswer);
-
-// The framing alone: appends one received character (byte 0 is dropped) ...
-void AppendReceived(std::string& rxBuffer, char c);
-// ... empties a buffer longer than the cap once an event's characters are in ...
-void ApplyCap(std::string& rxBuffer);
-// ... and takes the first complete line off its front, without its CR LF.
-std::optional<std::string> CutLine(std::string& rxBuffer);
 
 }  // namespace zmt

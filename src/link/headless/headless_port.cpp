@@ -28,13 +28,15 @@ void HeadlessPort::Write(std::string_view bytes) {
 }
 
 void HeadlessPort::Receive(std::string bytes, std::int64_t afterMs) {
-  loop_.PostAt(loop_.Now() + afterMs, [this, bytes = std::move(bytes)] {
-    if (!open_) return;
-    received_.Append(bytes);
-    if (!onTriggerAvail_) return;
-    received_.Deliver([this](std::uint16_t count) {
-      guard_.Run([this, count] { onTriggerAvail_(*this, count); });
-    });
+  loop_.PostAt(loop_.Now() + afterMs, [this, bytes = std::move(bytes)] { ReceiveNow(bytes); });
+}
+
+void HeadlessPort::ReceiveNow(std::string_view bytes) {
+  if (!open_) return;
+  received_.Append(bytes);
+  if (!onTriggerAvail_) return;
+  received_.Deliver([this](std::uint16_t count) {
+    guard_.Run([this, count] { onTriggerAvail_(*this, count); });
   });
 }
 

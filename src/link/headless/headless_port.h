@@ -38,6 +38,8 @@ class HeadlessPort : public Port {
   // The device sends `bytes`, arriving `afterMs` from now on the virtual
   // clock. Bytes that arrive while the port is closed are lost.
   void Receive(std::string bytes, std::int64_t afterMs = 0);
+  // The same, at once, without the loop (for measurements).
+  void ReceiveNow(std::string_view bytes);
   // The connection ends without the console noticing (a TCP peer closing).
   void DropConnection();
   std::size_t Waiting() const { return received_.Waiting(); }

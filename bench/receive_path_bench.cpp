@@ -1,0 +1,91 @@
+// The receive path without a window: device bytes in chunks of 1, 64 and
+// 4096 through the port's receive queue, the answer reader and the decoder
+// into the headless controls, beside a plain memchr split of the same bytes
+// into lines (measured in the same run; "ratio" is ours over memchr's speed).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/headless/headless_form.h"
+#include "link/headless/headless_port.h"
+#include "zmt_zered.h"
+
+namespace {
+
+constexpr std::size_t kBytes = 256 * 1024;
+
+std::string Lines(const std::string& line) {
+  std::string bytes;
+  while (bytes.size() + line.size() <= kBytes) bytes += line;
+  return bytes;
+}
+
+// The reference: cut the same bytes into lines at CR LF with memchr.
+std::size_t MemchrSplit(std::string_view bytes) {
+  std::size_t lines = 0;
+  std::size_t total = 0;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p))) {
+    if (cr + 1 < end && cr[1] == '\n') {
+      ++lines;
+      total += static_cast<std::size_t>(cr - p);
+      p = cr + 2;
+    } else {
+      p = cr + 1;
+    }
+  }
+  benchmark::DoNotOptimize(total);
+  return lines;
+}
+
+double MemchrBytesPerSecond(std::string_view bytes) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  std::size_t rounds = 0;
+  while (Clock::now() - start < std::chrono::milliseconds(50)) {
+    MemchrSplit(bytes);
+    ++rounds;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return static_cast<double>(rounds * bytes.size()) / seconds;
+}
+
+void ReceivePath(benchmark::State& state, int row, const std::string& line) {
+  const std::string bytes = Lines(line);
+  const auto chunk = static_cast<std::size_t>(state.range(0));
+  zmt::headless::HeadlessForm ui;
+  zmt::headless::HeadlessPort port{ui.loop, ui.guard};
+  zmt::TForm1 form(ui.controls(), port, "/nonexistent/zmtteszt");
+  ui.guard.Run([&] { form.FormCreate(); });
+  port.SetOpen(true);
+  form.ServiceActive = true;
+  form.LastCmdIndex = row;
+  form.LastCmdText = ":X;";
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    ui.mmRecieve.Clear();
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+      port.ReceiveNow(std::string_view(bytes).substr(at, chunk));
+    }
+    lines += ui.mmRecieve.Lines().size();
+  }
+  if (lines != state.iterations() * MemchrSplit(bytes)) state.SkipWithError("lines were lost");
+  const double seconds = static_cast<double>(state.iterations()) * bytes.size();
+  state.SetBytesProcessed(static_cast<int64_t>(seconds));
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+  state.counters["memchr_MB/s"] = MemchrBytesPerSecond(bytes) / 1e6;
+}
+
+void BM_ReceiveHex(benchmark::State& state) { ReceivePath(state, 0, "00FF\r\n"); }
+void BM_ReceiveHexDec(benchmark::State& state) { ReceivePath(state, 6, "0A?3?2?05\r\n"); }
+BENCHMARK(BM_ReceiveHex)->Arg(1)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveHexDec)->Arg(1)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
