@@ -35,7 +35,8 @@ class Port {
   // The next received byte.
   virtual char ReadChar() = 0;
 
-  // Raised when received bytes wait; count is how many (at most 65535).
+  // Raised when received bytes wait; count is how many are offered (never
+  // more than the 16-bit count holds; our ports offer them in pieces).
   // Bytes the handler reads are consumed; unread ones count again in the
   // next event, which comes with new bytes.
   using TriggerAvail = std::function<void(Port& cp, std::uint16_t count)>;

@@ -15,7 +15,7 @@ void ReceiveQueue::Deliver(const Offer& offer) {
   delivering_ = true;
   const std::uint64_t generation = generation_;
   while (Waiting() > 0) {
-    const auto count = static_cast<std::uint16_t>(std::min(Waiting(), kMaxCount));
+    const auto count = static_cast<std::uint16_t>(std::min(Waiting(), kMaxOffer));
     const std::size_t before = readPos_;
     offer(count);
     if (generation != generation_) break;  // the handler closed the link

@@ -1,10 +1,10 @@
 #pragma once
 // Received bytes waiting for the console's data handler, and the rules of
-// their delivery, shared by every port: at most 65535 bytes are offered per
-// event (the count is 16-bit); bytes the handler reads are consumed; unread
-// ones wait for the next event, which comes with new bytes; and the handler
-// is never re-entered: bytes that arrive while it runs (inside a modal box,
-// say) are offered once it has returned.
+// their delivery, shared by every port: at most kMaxOffer bytes are offered
+// per event, in as many events as it takes; bytes the handler reads are
+// consumed; unread ones wait for the next event, which comes with new
+// bytes; and the handler is never re-entered: bytes that arrive while it
+// runs (inside a modal box, say) are offered once it has returned.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,11 @@ namespace zmt {
 
 class ReceiveQueue {
  public:
-  static constexpr std::size_t kMaxCount = 65535;
+  // The count is 16-bit, but the answer reader empties its buffer when one
+  // event leaves it holding more than 4096 characters: a burst offered whole
+  // (a TCP read brings up to 64 KB) would lose every answer line in it. In
+  // pieces of 1 KB only a run of over 3 KB without a line end is lost.
+  static constexpr std::size_t kMaxOffer = 1024;
 
   // Runs the data handler for `count` waiting bytes (through the guard).
   using Offer = std::function<void(std::uint16_t count)>;

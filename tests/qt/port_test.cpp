@@ -172,7 +172,7 @@ class PortTest : public QObject {
     QTRY_COMPARE(got.data, std::string("SS\r\n"));
   }
 
-  void tcpMoreThan65535WaitingBytesArriveAsSeveralEvents() {
+  void tcpManyWaitingBytesArriveAsSeveralBoundedEvents() {
     test_support::TelnetPeer peer;
     Collector got;
     got.hold = true;
@@ -184,15 +184,16 @@ class PortTest : public QObject {
     std::string framed;
     for (char c : data) framed += (c == IAC) ? std::string{IAC, IAC} : std::string(1, c);
     peer.Send(framed);
-    QTRY_VERIFY(!got.counts.empty() && got.counts.back() == 65535);
+    const int offer = static_cast<int>(ReceiveQueue::kMaxOffer);
+    QTRY_VERIFY(!got.counts.empty() && got.counts.back() == offer);
 
     got.hold = false;
     got.counts.clear();
     peer.Send("!");
     QTRY_COMPARE(got.data.size(), data.size() + 1);
     QCOMPARE(got.data, data + "!");
-    QCOMPARE(got.counts.front(), 65535);
-    QVERIFY(std::all_of(got.counts.begin(), got.counts.end(), [](int c) { return c <= 65535; }));
+    QCOMPARE(got.counts.front(), offer);
+    QVERIFY(std::all_of(got.counts.begin(), got.counts.end(), [&](int c) { return c <= offer; }));
   }
 
   // Streams that crashed or bloated the console when its telnet framing came

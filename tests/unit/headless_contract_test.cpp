@@ -4,6 +4,9 @@
 // can be run without Qt and without sleeping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 #include "console/headless/headless_form.h"
 #include "link/headless/headless_port.h"
 
@@ -141,7 +144,7 @@ TEST(HeadlessContract, AnErrorInsideDataDeliveryReachesTheReporter) {
   EXPECT_EQ(seen, "abc");
 }
 
-TEST(HeadlessContract, ByteCountsAreSixteenBitAndUnreadBytesWaitForNewOnes) {
+TEST(HeadlessContract, BytesAreOfferedInBoundedPiecesAndUnreadBytesWaitForNewOnes) {
   Rig rig;
   std::vector<int> counts;
   bool hold = true;
@@ -152,11 +155,13 @@ TEST(HeadlessContract, ByteCountsAreSixteenBitAndUnreadBytesWaitForNewOnes) {
   });
   rig.port.Receive(std::string(100000, 'x'));
   rig.ui.loop.RunPending();
-  EXPECT_EQ(counts, (std::vector<int>{65535}));
+  EXPECT_EQ(counts, (std::vector<int>{static_cast<int>(ReceiveQueue::kMaxOffer)}));
   hold = false;
   rig.port.Receive("!");
   rig.ui.loop.RunPending();
-  EXPECT_EQ(counts, (std::vector<int>{65535, 65535, 34466}));
+  EXPECT_EQ(std::accumulate(counts.begin() + 1, counts.end(), 0), 100001);
+  EXPECT_TRUE(std::all_of(counts.begin(), counts.end(),
+                          [](int c) { return c <= static_cast<int>(ReceiveQueue::kMaxOffer); }));
   EXPECT_EQ(rig.received, std::string(100000, 'x') + "!");
 }
 
