@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine (only what is missing), builds everything with
-# the tests and benchmarks, runs every test.
+# the tests and benchmarks, runs every test; then builds the tests again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more.
+# ZMT_SANITIZERS=0 skips the second round.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZMT_BUILD_DIR:-$here/build}"
 bash "$here/scripts/setup.sh" --tests
 bash "$here/scripts/build.sh" -DZMT_BUILD_TESTS=ON -DZMT_BUILD_BENCH=ON
-cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+if [ "${ZMT_SANITIZERS:-1}" != 0 ]; then
+  sanitized="${build}-sanitized"
+  echo "test: again with AddressSanitizer and UndefinedBehaviorSanitizer in $sanitized"
+  ZMT_BUILD_DIR="$sanitized" bash "$here/scripts/build.sh" -DZMT_BUILD_TESTS=ON \
+    -DZMT_BUILD_BENCH=OFF -DZMT_SANITIZE=address,undefined
+  cd "$sanitized"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$(nproc)"
+fi
