@@ -178,6 +178,18 @@ class SimulatorWindowTest : public QObject {
     QVERIFY(!app->Form1().WaitingForService);
   }
 
+  // A burst larger than the reader's 4096-character buffer arrives whole on
+  // TCP; every line of it must still reach the log.
+  void aFloodOfAnswersReachesTheLogLineByLine() {
+    Simulator sim({"--flood", "400"});
+    StartOnTcp(sim);
+    QVERIFY(EnterServiceMode("chkTcp"));
+    Send(10);  // 400 version lines, about 6 KB
+    QTRY_COMPARE_WITH_TIMEOUT(Log().count(QStringLiteral(":VER;: ")), 400, 10000);
+    Send(6);
+    QTRY_COMPARE_WITH_TIMEOUT(Log().count(QStringLiteral(":GP;: ")), 400, 10000);
+  }
+
   void theDeviceLeavingServiceModeTurnsTheIndicatorRed() {
     Simulator sim({"--leave-after", "1"});
     StartOnTcp(sim);
