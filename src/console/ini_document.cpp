@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -49,9 +50,12 @@ ReadResult ReadSettingsFile(const std::string& path) {
     return Refused({FailureKind::NotRegularFile, ""});
   }
   std::string& content = result.content;
-  content.resize(IniDocument::kMaxFileSize + 1);
+  // Room for what the file says it holds and one byte more, grown as more
+  // arrives (files in /proc say 0) up to one byte past the limit.
+  content.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t got = 0;
-  while (got < content.size()) {
+  while (got <= IniDocument::kMaxFileSize) {
+    if (got == content.size()) content.resize(std::min(2 * got, IniDocument::kMaxFileSize + 1));
     const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -155,7 +159,7 @@ bool ReplaceAtomically(const std::string& path, const std::string& target,
                        const std::string& content, const struct stat* existing,
                        const std::string& folder) {
   std::string tmp = target + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) FailErrno(path, errno);
   const auto discard = [&](int error) {
     ::close(fd);

@@ -52,8 +52,9 @@ struct LineSpan {
 
 // The line that starts at `at` (< content.size()).
 LineSpan LineAt(std::string_view content, std::size_t at) {
-  const std::size_t end = content.find_first_of("\r\n", at);
-  if (end == std::string_view::npos) return {at, content.size(), content.size()};
+  std::size_t end = at;  // a plain loop: find_first_of looks up its set for every byte
+  while (end < content.size() && content[end] != '\n' && content[end] != '\r') ++end;
+  if (end == content.size()) return {at, content.size(), content.size()};
   const bool crlf = content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
   return {at, end, end + (crlf ? 2 : 1)};
 }
