@@ -59,7 +59,8 @@ void ReceivePath(benchmark::State& state, int row, const std::string& line) {
   const auto chunk = static_cast<std::size_t>(state.range(0));
   zmt::headless::HeadlessForm ui;
   zmt::headless::HeadlessPort port{ui.loop, ui.guard};
-  zmt::TForm1 form(ui.controls(), port, "/nonexistent/zmtteszt");
+  zmt::TForm1 form(ui.controls(), port,
+                   std::make_unique<zmt::IniDocument>("/nonexistent/zmtteszt.ini"));
   ui.guard.Run([&] { form.FormCreate(); });
   port.SetOpen(true);
   form.ServiceActive = true;

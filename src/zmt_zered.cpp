@@ -1,9 +1,8 @@
 #include "zmt_zered.h"
 
-#include <filesystem>
-
 #include "console/settings.h"
 #include "core/colours.h"
+#include "core/failure.h"
 #include "link/link_selector.h"
 #include "protocol/answer_decoder.h"
 #include "protocol/answer_reader.h"
@@ -13,8 +12,8 @@
 
 namespace zmt {
 
-TForm1::TForm1(FormControls controls, Port& port, std::string executablePath)
-    : ApdWSP(port), c_(controls), executablePath_(std::move(executablePath)) {
+TForm1::TForm1(FormControls controls, Port& port, std::unique_ptr<IniDocument> settings)
+    : ApdWSP(port), c_(controls), settings_(std::move(settings)) {
   c_.form.SetOnClose([this] { FormClose(); });
   c_.btnClose.SetOnClick([this] { btnCloseClick(); });
   c_.chkCom.SetOnClick([this] { chkComClick(); });
@@ -42,9 +41,14 @@ void TForm1::FormCreate() {
   c_.edtRecieve.SetText("");               // 10
   LastCmdIndex = -1;                       // 11
   ServiceAccessCode = kDefaultAccessCode;  // unless the settings file names another
-  IniFile = std::make_unique<IniDocument>(SettingsPathFor(executablePath_));  // 12
-  std::error_code ec;
-  if (std::filesystem::exists(IniFile->Path(), ec)) LoadSettings();  // 13
+  IniFile = std::move(settings_);          // 12
+  if (const auto& failure = IniFile->ReadFailure()) {
+    // There but unreadable: the design values stand, and the close will
+    // refuse to overwrite what the file holds.
+    c_.box.Show(MessageKind::Warning, DescribeUnreadSettings(IniFile->Path(), *failure));
+  } else if (IniFile->Exists()) {
+    LoadSettings();  // 13
+  }
   if (c_.edtMachineID.Text().empty()) c_.edtMachineID.SetText("0");  // 14
 }
 

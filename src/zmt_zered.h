@@ -14,8 +14,9 @@ namespace zmt {
 
 class TForm1 : public ConsoleState {
  public:
-  // executablePath names the settings file (same path, extension ".ini").
-  TForm1(FormControls controls, Port& port, std::string executablePath);
+  // settings: the settings file, already read (the start-up reads it once,
+  // for the port's [PORTS] as well); FormCreate binds it.
+  TForm1(FormControls controls, Port& port, std::unique_ptr<IniDocument> settings);
 
   // Handlers, wired to their controls by the constructor.
   void FormCreate();
@@ -44,7 +45,7 @@ class TForm1 : public ConsoleState {
  private:
   FormControls c_;
   Console console_{c_, ApdWSP, *this};  // what each unit works on
-  std::string executablePath_;
+  std::unique_ptr<IniDocument> settings_;
 };
 
 }  // namespace zmt

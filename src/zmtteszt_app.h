@@ -6,6 +6,7 @@
 
 #include "console/error_reporter.h"
 #include "console/handler_guard.h"
+#include "console/ini_document.h"
 #include "console/qt/main_window.h"
 #include "console/qt/qt_error_presenter.h"
 #include "link/qt/qt_port.h"
@@ -15,7 +16,7 @@ namespace zmt {
 
 class ConsoleApp {
  public:
-  // executablePath names the settings file; runs FormCreate.
+  // executablePath places the settings file (LocateSettings); runs FormCreate.
   explicit ConsoleApp(const std::string& executablePath);
 
   MainWindow& Window() { return window_; }
@@ -29,6 +30,7 @@ class ConsoleApp {
   ErrorReporter reporter_{scheduler_, presenter_};
   HandlerGuard guard_{reporter_};
   MainWindow window_{guard_};
+  std::unique_ptr<IniDocument> settings_;  // read once, then Form1's
   QtPort port_;
   TForm1 form1_;
 };

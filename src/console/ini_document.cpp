@@ -4,122 +4,81 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
-#include <vector>
 
 #include "core/errors.h"
 #include "core/integer_text.h"
+#include "core/texts.h"
 
 namespace zmt {
 namespace {
 
-struct Line {
-  std::string text;
-  std::string ending;  // "\r\n", "\n" or "" for a last line without one
+// The texts say "1 MiB"; they must change with the limit.
+static_assert(IniDocument::kMaxFileSize == 1 << 20);
+
+struct ReadResult {
+  bool missing = false;
+  std::string content;
+  std::optional<Failure> failure;
 };
 
-std::vector<Line> SplitLines(const std::string& content) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    const std::size_t nl = content.find('\n', start);
-    if (nl == std::string::npos) {
-      lines.push_back({content.substr(start), ""});
-      break;
-    }
-    std::size_t end = nl;
-    std::string ending = "\n";
-    if (end > start && content[end - 1] == '\r') {
-      --end;
-      ending = "\r\n";
-    }
-    lines.push_back({content.substr(start, end - start), ending});
-    start = nl + 1;
+ReadResult Refused(Failure failure) { return {false, "", std::move(failure)}; }
+
+// Looks before it opens, so a pipe or a device is never opened at all (a
+// pipe would block, /dev/zero would never end, a tape would rewind), and
+// reads no more than one byte past the limit, in case the file grows.
+ReadResult ReadSettingsFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {true, "", std::nullopt};
+    return Refused(FailureFromErrno(errno));
   }
-  return lines;
-}
+  if (!S_ISREG(st.st_mode)) return Refused({FailureKind::NotRegularFile, ""});
+  if (st.st_size > static_cast<off_t>(IniDocument::kMaxFileSize))
+    return Refused({FailureKind::TooLarge, ""});
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return {true, "", std::nullopt};
+    return Refused(FailureFromErrno(errno));
   }
-  return true;
-}
-
-// "[name]" -> name. A byte-order mark that an editor put before the first
-// line is no part of the name; it stays in the file as it was.
-std::optional<std::string> SectionName(const std::string& line) {
-  std::string t = Trim(line);
-  if (t.rfind("\xEF\xBB\xBF", 0) == 0) t = Trim(t.substr(3));
-  if (t.size() < 2 || t.front() != '[') return std::nullopt;
-  const auto close = t.find(']');
-  if (close == std::string::npos) return std::nullopt;
-  return Trim(t.substr(1, close - 1));
-}
-
-bool IsComment(const std::string& line) {
-  const std::string t = Trim(line);
-  return !t.empty() && (t.front() == ';' || t.front() == '#');
-}
-
-// "key=value" -> key (trimmed)
-std::optional<std::string> KeyName(const std::string& line) {
-  if (IsComment(line) || SectionName(line)) return std::nullopt;
-  const auto eq = line.find('=');
-  if (eq == std::string::npos) return std::nullopt;
-  return Trim(line.substr(0, eq));
-}
-
-// Where a key stands: its line, or the line after which a new one goes.
-struct Location {
-  std::optional<std::size_t> sectionLine;
-  std::optional<std::size_t> keyLine;
-  std::size_t lastLineOfSection = 0;  // valid when sectionLine is set
-};
-
-Location Find(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
-  Location loc;
-  bool inSection = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (const auto name = SectionName(lines[i].text)) {
-      if (loc.sectionLine && inSection) break;  // first matching section only
-      inSection = EqualNoCase(*name, section);
-      if (inSection) {
-        loc.sectionLine = i;
-        loc.lastLineOfSection = i;
-      }
-      continue;
-    }
-    if (!inSection) continue;
-    if (!Trim(lines[i].text).empty()) loc.lastLineOfSection = i;
-    if (const auto k = KeyName(lines[i].text); k && !loc.keyLine && EqualNoCase(*k, key)) {
-      loc.keyLine = i;
-    }
+  ReadResult result;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // replaced since the look
+    ::close(fd);
+    return Refused({FailureKind::NotRegularFile, ""});
   }
-  return loc;
+  std::string& content = result.content;
+  // Room for what the file says it holds and one byte more, grown as more
+  // arrives (files in /proc say 0) up to one byte past the limit.
+  content.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t got = 0;
+  while (got <= IniDocument::kMaxFileSize) {
+    if (got == content.size()) content.resize(std::min(2 * got, IniDocument::kMaxFileSize + 1));
+    const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return Refused(FailureFromErrno(error));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got > IniDocument::kMaxFileSize) return Refused({FailureKind::TooLarge, ""});
+  content.resize(got);
+  content.shrink_to_fit();
+  return result;
+}
+
+[[noreturn]] void Fail(const std::string& path, const Failure& failure) {
+  throw FileWriteError(path, DescribeFileFailure(failure));
+}
+
+[[noreturn]] void FailErrno(const std::string& path, int error) {
+  Fail(path, FailureFromErrno(error));
 }
 
 mode_t CurrentUmask() {
@@ -132,64 +91,185 @@ bool ReadOnlyForEveryone(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Replaces the file at path with content, or raises without touching it.
-void ReplaceFile(const std::string& path, const std::string& content) {
-  const auto fail = [&path]() { throw FileWriteError(path); };
+bool MayWrite(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
-  // Write through a link to the file it names, so the link survives.
-  std::filesystem::path target(path);
-  std::error_code ec;
-  if (std::filesystem::is_symlink(target, ec)) {
-    target = std::filesystem::canonical(target, ec);
-    if (ec) fail();
+// The file a path names after every link on the way, so the links survive
+// a save; a link to a missing file names the file to create.
+std::string FollowLinks(const std::string& path) {
+  std::filesystem::path at(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+    if (ec) FailErrno(path, ec.value());
+    at = next.is_absolute() ? next : at.parent_path() / next;
   }
+  FailErrno(path, ELOOP);
+}
 
+// When root saves, files and folders it creates belong to whoever owns the
+// folder they are created in, so that one run with sudo does not lock the
+// user out of their own settings.
+void GiveToFolderOwner(int fd, const std::string& folder) {
+  struct stat st {};
+  if (::geteuid() != 0 || ::stat(folder.c_str(), &st) != 0 || st.st_uid == 0) return;
+  (void)::fchown(fd, st.st_uid, st.st_gid);  // the file still works as root's
+}
+
+void CreateFolders(const std::string& path, const std::filesystem::path& folder) {
+  std::filesystem::path at;
+  for (const auto& part : folder) {
+    const std::filesystem::path parent = at;
+    at /= part;
+    if (::mkdir(at.c_str(), 0700) == 0) {
+      const int fd = ::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd >= 0) {
+        GiveToFolderOwner(fd, parent.empty() ? std::string("/") : parent.string());
+        ::close(fd);
+      }
+    } else if (errno != EEXIST) {
+      FailErrno(path, errno);
+    }
+  }
+}
+
+bool WriteAll(int fd, const std::string& content) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t n = ::pwrite(fd, content.data() + written, content.size() - written,
+                               static_cast<off_t>(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Temporary file, flush, rename: a crash leaves the old file or the new
+// one, never a torn one. False when the file's owner cannot be kept (a
+// user saving a file someone else owns): the caller then writes in place
+// rather than give the file away.
+bool ReplaceAtomically(const std::string& path, const std::string& target,
+                       const std::string& content, const struct stat* existing,
+                       const std::string& folder) {
+  std::string tmp = target + ".XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) FailErrno(path, errno);
+  const auto discard = [&](int error) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    FailErrno(path, error);
+  };
+  struct stat created {};
+  if (::fstat(fd, &created) != 0) discard(errno);
+  if (existing) {
+    const bool sameOwner = existing->st_uid == created.st_uid && existing->st_gid == created.st_gid;
+    if (!sameOwner && ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+  } else {
+    GiveToFolderOwner(fd, folder);
+  }
+  const mode_t mode = existing ? existing->st_mode & 07777 : 0666 & ~CurrentUmask();
+  if (::fchmod(fd, mode) != 0) discard(errno);
+  if (!WriteAll(fd, content) || ::fsync(fd) != 0) discard(errno);
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(tmp.c_str());
+    FailErrno(path, error);
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(tmp.c_str());
+    FailErrno(path, error);
+  }
+  // The rename itself reaches the disk with the folder.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+// A writable file in a folder we may not write (or whose owner we cannot
+// keep): the file itself is rewritten and flushed. Space for a longer text
+// is reserved first, so a full disk fails before a byte is overwritten.
+void RewriteInPlace(const std::string& path, const std::string& target, const std::string& content,
+                    const struct stat& existing) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) FailErrno(path, errno);
+  const auto fail = [&](int error) {
+    ::close(fd);
+    FailErrno(path, error);
+  };
+  if (static_cast<off_t>(content.size()) > existing.st_size) {
+    const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(content.size()));
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) fail(error);
+  }
+  if (!WriteAll(fd, content)) fail(errno);
+  if (::ftruncate(fd, static_cast<off_t>(content.size())) != 0 || ::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) FailErrno(path, errno);
+}
+
+void WriteSettingsFile(const std::string& path, const std::string& content, bool createFolder) {
+  const std::string target = FollowLinks(path);
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  mode_t mode = 0644;
+  if (!exists && errno != ENOENT) FailErrno(path, errno);
   if (exists) {
-    if (!S_ISREG(st.st_mode)) fail();
+    if (!S_ISREG(st.st_mode)) Fail(path, {FailureKind::NotRegularFile, ""});
     // A read-only file stays read-only for every user, root included; a
     // rename would otherwise replace what its owner protected.
-    if (ReadOnlyForEveryone(st) || ::access(target.c_str(), W_OK) != 0) fail();
-    mode = st.st_mode & 07777;
+    if (ReadOnlyForEveryone(st)) Fail(path, {FailureKind::ReadOnly, ""});
+    if (!MayWrite(target)) FailErrno(path, errno);
   }
+  std::filesystem::path folderPath = std::filesystem::path(target).parent_path();
+  if (folderPath.empty()) folderPath = ".";
+  const std::string folder = folderPath.string();
+  if (!exists && createFolder) CreateFolders(path, folderPath);
 
-  std::string tmp = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) fail();
-  bool ok = ::fchmod(fd, exists ? mode : (0666 & ~CurrentUmask())) == 0;
-  std::size_t written = 0;
-  while (ok && written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      written += static_cast<std::size_t>(n);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
+    if (ReplaceAtomically(path, target, content, exists ? &st : nullptr, folder)) return;
+  } else if (!exists) {
+    FailErrno(path, errno);
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    fail();
-  }
+  RewriteInPlace(path, target, content, st);
 }
 
 }  // namespace
 
+IniDocument::IniDocument(std::string path, bool createFolder)
+    : path_(std::move(path)), createFolder_(createFolder) {
+  Load();
+}
+
+IniDocument::Stamp IniDocument::StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_size,
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+void IniDocument::Load() {
+  ReadResult read = ReadSettingsFile(path_);
+  readFailure_ = std::move(read.failure);
+  text_ = IniText(read.content);
+  for (const Edit& edit : edits_) text_.Set(edit.section, edit.key, edit.value);
+  stamp_ = StampOf(path_);
+}
+
 std::string IniDocument::ReadString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue) const {
-  const auto content = ReadWholeFile(path_);
-  if (!content) return defaultValue;
-  const auto lines = SplitLines(*content);
-  const auto loc = Find(lines, section, key);
-  if (!loc.keyLine) return defaultValue;
-  const std::string& line = lines[*loc.keyLine].text;
-  std::string value = Trim(line.substr(line.find('=') + 1));
-  if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
-  return value;
+  return text_.Value(section, key).value_or(defaultValue);
 }
 
 std::int32_t IniDocument::ReadInteger(const std::string& section, const std::string& key,
@@ -198,46 +278,31 @@ std::int32_t IniDocument::ReadInteger(const std::string& section, const std::str
   return value ? *value : defaultValue;
 }
 
-void IniDocument::WriteString(const std::string& section, const std::string& key,
-                              const std::string& value) {
-  std::string clean = value;  // a line break would split the entry in two
-  for (char& c : clean) {
-    if (c == '\r' || c == '\n') c = ' ';
+void IniDocument::Set(const std::string& section, const std::string& key,
+                      const std::string& value) {
+  text_.Set(section, key, value);
+  for (Edit& edit : edits_) {
+    if (edit.section == section && edit.key == key) {
+      edit.value = value;
+      return;
+    }
   }
-
-  std::vector<Line> lines;
-  if (const auto content = ReadWholeFile(path_)) lines = SplitLines(*content);
-  std::string ending = "\n";  // the platform's convention for a new file
-  if (!lines.empty() && !lines.front().ending.empty()) ending = lines.front().ending;
-  if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = ending;
-
-  const std::string entry = key + "=" + clean;
-  const auto loc = Find(lines, section, key);
-  if (loc.keyLine) {
-    // The key keeps its place and its spelling; only the value changes.
-    lines[*loc.keyLine].text = *KeyName(lines[*loc.keyLine].text) + "=" + clean;
-  } else if (loc.sectionLine) {
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(loc.lastLineOfSection + 1),
-                 Line{entry, ending});
-  } else {
-    lines.push_back({"[" + section + "]", ending});
-    lines.push_back({entry, ending});
-  }
-
-  std::string content;
-  for (const auto& line : lines) content += line.text + line.ending;
-  ReplaceFile(path_, content);
+  edits_.push_back({section, key, value});
 }
 
-void IniDocument::WriteInteger(const std::string& section, const std::string& key,
-                               std::int32_t value) {
-  WriteString(section, key, DecimalText(value));
+void IniDocument::SetInteger(const std::string& section, const std::string& key,
+                             std::int32_t value) {
+  Set(section, key, DecimalText(value));
 }
 
-std::string SettingsPathFor(const std::string& executablePath) {
-  std::filesystem::path path(executablePath);
-  path.replace_extension(".ini");
-  return path.string();
+void IniDocument::Save() {
+  if (readFailure_ || StampOf(path_) != stamp_) Load();
+  if (readFailure_) {
+    throw FileWriteError(
+        path_, std::string(texts::kSettingsKeptUnread) + "\n" + DescribeFileFailure(*readFailure_));
+  }
+  WriteSettingsFile(path_, text_.Content(), createFolder_);
+  stamp_ = StampOf(path_);
 }
 
 }  // namespace zmt

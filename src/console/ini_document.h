@@ -1,18 +1,40 @@
 #pragma once
-// The settings file: an INI text file edited in place, line by line. Every
-// write replaces the whole file atomically (temporary file, flush, rename),
-// so a crash or a full disk never leaves it torn or empty.
+// The settings file: read once when it is bound, kept in memory, written
+// once per save. Only a regular file of at most kMaxFileSize bytes is read,
+// and a file that was there but could not be read whole is never written,
+// so a pipe, a device or an unreadable file neither hangs the start nor
+// loses what it holds.
+//
+// A save replaces the file atomically (temporary file, flush, rename) where
+// its folder allows and the file's owner can be kept; otherwise it rewrites
+// the file in place and flushes it. A file read-only for everyone is left
+// alone. A link is written through to the file it names, which is created
+// when missing.
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "console/ini_text.h"
+#include "core/failure.h"
 
 namespace zmt {
 
 class IniDocument {
  public:
-  static constexpr std::size_t kMaxValueLength = 2047;
+  static constexpr std::size_t kMaxValueLength = IniText::kMaxValueLength;
+  static constexpr std::size_t kMaxFileSize = 1 << 20;
 
-  explicit IniDocument(std::string path) : path_(std::move(path)) {}
+  // Reads the file now, if it is there. createFolder: a save may create the
+  // missing folders on the way to the file (the per-user location).
+  explicit IniDocument(std::string path, bool createFolder = false);
   const std::string& Path() const { return path_; }
+
+  // There, but not read whole: why. A missing file is no failure.
+  const std::optional<Failure>& ReadFailure() const { return readFailure_; }
+  bool Exists() const { return stamp_.exists; }
 
   // Section and key names match without regard to letter case; blanks
   // around a value are not part of it.
@@ -22,17 +44,40 @@ class IniDocument {
   std::int32_t ReadInteger(const std::string& section, const std::string& key,
                            std::int32_t defaultValue) const;
 
-  // Raises FileWriteError("Unable to write to <path>") and leaves the file
-  // as it was when the file cannot be replaced.
-  void WriteString(const std::string& section, const std::string& key, const std::string& value);
-  void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
+  // Changes the value in memory; Save writes it.
+  void Set(const std::string& section, const std::string& key, const std::string& value);
+  void SetInteger(const std::string& section, const std::string& key, std::int32_t value);
+
+  // Writes the file with every value set so far. A file changed by hand
+  // since it was read is read again first, so the hand edits other than
+  // the set keys survive. Raises FileWriteError ("Unable to write to
+  // <path>" and why) and leaves the file as it was when it cannot be
+  // written, or when it is there but cannot be read whole.
+  void Save();
 
  private:
-  std::string path_;
-};
+  // What was read, to tell a file changed since.
+  struct Stamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp StampOf(const std::string& path);
+  void Load();
 
-// The settings file of an executable: its path with the extension of the
-// file name replaced by ".ini" (appended when there is none).
-std::string SettingsPathFor(const std::string& executablePath);
+  struct Edit {
+    std::string section, key, value;
+  };
+
+  std::string path_;
+  bool createFolder_;
+  IniText text_;
+  std::optional<Failure> readFailure_;
+  Stamp stamp_;
+  std::vector<Edit> edits_;  // replayed on a text read again
+};
 
 }  // namespace zmt

@@ -27,11 +27,12 @@ std::optional<std::string> ReadAccessCodeText(const IniDocument& file) {
 }
 
 void SaveSettings(const FormControls& c, IniDocument& file) {
-  file.WriteInteger(kSettingsSection, "COMNUM", c.cbCom.ItemIndex());
-  file.WriteInteger(kSettingsSection, "COMBAUD", c.cbBaud.ItemIndex());
-  file.WriteString(kSettingsSection, "IP", c.edtTCP.Text());
-  file.WriteString(kSettingsSection, "PORT", c.edtPort.Text());
-  file.WriteString(kSettingsSection, "MACHINEID", c.edtMachineID.Text());
+  file.SetInteger(kSettingsSection, "COMNUM", c.cbCom.ItemIndex());
+  file.SetInteger(kSettingsSection, "COMBAUD", c.cbBaud.ItemIndex());
+  file.Set(kSettingsSection, "IP", c.edtTCP.Text());
+  file.Set(kSettingsSection, "PORT", c.edtPort.Text());
+  file.Set(kSettingsSection, "MACHINEID", c.edtMachineID.Text());
+  file.Save();
 }
 
 }  // namespace zmt

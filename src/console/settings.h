@@ -20,7 +20,8 @@ std::array<std::string, 4> ReadPortMap(const IniDocument& file);
 // The service access code as the file spells it ("SERVICE", ACCESSCODE), or
 // nothing when the file has no such key. Kept by hand, never written, never shown.
 std::optional<std::string> ReadAccessCodeText(const IniDocument& file);
-// Writes the five keys in order, each at once; raises on the first failure.
+// Writes the five keys in order, in one save of the file; raises when it
+// cannot be written.
 void SaveSettings(const FormControls& c, IniDocument& file);
 
 }  // namespace zmt

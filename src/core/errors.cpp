@@ -10,6 +10,7 @@ ListIndexError::ListIndexError(int index)
 
 PortNotOpenError::PortNotOpenError() : ZmtError("ie_NOpen - device not open") {}
 
-FileWriteError::FileWriteError(const std::string& path) : ZmtError("Unable to write to " + path) {}
+FileWriteError::FileWriteError(const std::string& path, const std::string& reason)
+    : ZmtError("Unable to write to " + path + (reason.empty() ? "" : "\n" + reason)) {}
 
 }  // namespace zmt

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/failure.h"
+
 namespace zmt {
 
 class ZmtError : public std::runtime_error {
@@ -29,16 +31,23 @@ class PortNotOpenError : public ZmtError {
   PortNotOpenError();
 };
 
-// Opening a port failed; the reason is for the error report only.
+// Opening a port failed. The message is the operator's description: what
+// was opened and why it failed (DescribeSerialFailure, DescribeTcpFailure).
 class PortOpenError : public ZmtError {
  public:
-  using ZmtError::ZmtError;
+  PortOpenError(const std::string& description, FailureKind kind)
+      : ZmtError(description), kind_(kind) {}
+  FailureKind Kind() const { return kind_; }
+
+ private:
+  FailureKind kind_;
 };
 
-// The settings file could not be written.
+// The settings file could not be written: "Unable to write to <path>", and
+// on the lines below it why.
 class FileWriteError : public ZmtError {
  public:
-  explicit FileWriteError(const std::string& path);
+  explicit FileWriteError(const std::string& path, const std::string& reason = "");
 };
 
 }  // namespace zmt

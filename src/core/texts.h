@@ -50,6 +50,61 @@ inline constexpr const char* kSerialOpenFailed =
     "Nem sikerült a kiválasztott soros portot megnyitni!";
 inline constexpr const char* kTcpOpenFailed = "Nem sikerült a kiválasztott IP címet megnyitni!";
 
+// Below a link failure's first line: what was opened, why it failed, and
+// the fix where there is one (core/failure.cpp puts them together).
+inline constexpr const char* kFailedDevice = "Eszköz: ";
+inline constexpr const char* kFailedComNumber = "Soros port: COM ";
+inline constexpr const char* kFailedAddress = "Cím: ";
+inline constexpr const char* kFailedTcpPort = ", port: ";
+inline constexpr const char* kNotGiven = "(nincs megadva)";
+inline constexpr const char* kSystemSays = "A rendszer üzenete: ";
+inline constexpr const char* kSerialNotFound =
+    "Nincs ilyen eszköz: nincs csatlakoztatva, vagy más néven jelent meg.";
+inline constexpr const char* kSerialNotFoundFix =
+    "Megoldás: a beállítási fájl [PORTS] szakaszában adja meg, melyik eszközt nyissa a COM "
+    "szám, lehetőleg a /dev/serial/by-id/ alatti állandó névvel (például "
+    "COM1=/dev/serial/by-id/usb-...), mert az újracsatlakoztatáskor sem változik.";
+inline constexpr const char* kSerialPermission = "Nincs jogosultsága az eszköz megnyitásához.";
+inline constexpr const char* kSerialPermissionFix =
+    "Megoldás: a soros portokat a dialout csoport tagjai használhatják. Belépés a csoportba: "
+    "sudo usermod -aG dialout $USER - a tagság új bejelentkezés után érvényes (jelentkezzen ki, "
+    "majd be).";
+inline constexpr const char* kSerialBusy =
+    "Az eszköz foglalt: egy másik program (vagy a konzol egy másik példánya) használja. Zárja "
+    "be azt, majd próbálja újra.";
+inline constexpr const char* kSerialSettingsRefused =
+    "Az eszköz nem fogadta el az átviteli beállításokat (sebesség, 8 adatbit, paritás nélkül, "
+    "1 stopbit).";
+inline constexpr const char* kSerialNoSuchPort =
+    "Ehhez a COM számhoz nem tartozik soros port (COM 1-4 választható).";
+inline constexpr const char* kTcpNoAddress = "Nincs megadva IP cím vagy gépnév.";
+inline constexpr const char* kTcpHostNotFound =
+    "A gépnév nem oldható fel IP címre; ellenőrizze a nevet és a hálózati kapcsolatot.";
+inline constexpr const char* kTcpBadPort =
+    "A port érvénytelen: 1 és 65535 közötti szám vagy ismert szolgáltatásnév (például telnet) "
+    "kell.";
+inline constexpr const char* kTcpChangedWhileOpen =
+    "A kapcsolat más címmel vagy porttal már nyitva van.";
+
+// Why the settings file could not be read or written.
+inline constexpr const char* kFileNotFound = "A fájl mappája nem létezik.";
+inline constexpr const char* kFilePermission =
+    "Nincs jogosultsága hozzá (a fájl vagy a mappája jogai nem engedik).";
+inline constexpr const char* kFileReadOnly =
+    "A fájl csak olvasható (vagy csak olvasható fájlrendszeren van), a program nem írja felül.";
+inline constexpr const char* kFileNoSpace = "Megtelt a lemez (vagy elfogyott a kvóta).";
+inline constexpr const char* kFileBusy = "A fájlt egy másik program foglalja.";
+inline constexpr const char* kFileNotRegular =
+    "Ezen a néven nem közönséges fájl áll, hanem például mappa, csővezeték vagy eszköz.";
+inline constexpr const char* kFileTooLarge =
+    "A fájl túl nagy: beállítási fájlként legfeljebb 1 MiB méretűt olvas be a program.";
+inline constexpr const char* kSettingsUnread =
+    "A beállítási fájl nem olvasható be, ezért a program az alapbeállításokkal indul, és "
+    "bezáráskor sem írja felül:";
+inline constexpr const char* kSettingsKeptUnread =
+    "A fájlt a program nem tudta teljesen beolvasni, ezért nem írja felül (így semmi sem vész "
+    "el belőle):";
+
 // Answers
 inline constexpr const char* kAnswerRefused = "Hibás parancs vagy paraméter!";
 inline constexpr const char* kAnswerOk = "Rendben";

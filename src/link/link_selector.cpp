@@ -1,6 +1,7 @@
 #include "link/link_selector.h"
 
 #include <exception>
+#include <string>
 
 #include "core/colours.h"
 #include "core/integer_text.h"
@@ -66,8 +67,10 @@ void LinkClick(const Console& link, const LinkSide& side) {
     side.field1.SetEnabled(false);
     side.field2.SetEnabled(false);
     link.c.chkService.SetEnabled(true);
-  } catch (const std::exception&) {
-    link.c.box.Show(MessageKind::Error, side.failure);
+  } catch (const std::exception& error) {
+    // The first line is the design's; below it the port says what it
+    // opened and why that failed.
+    link.c.box.Show(MessageKind::Error, std::string(side.failure) + "\n" + error.what());
     side.own.SetChecked(false);
   }
 }

@@ -293,32 +293,37 @@ class PortTest : public QObject {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("value");
-    QTest::newRow("serial device missing") << true << "device"
-                                           << "/dev/zmt-no-such-device";
+    QTest::addColumn<QString>("reason");  // a line below the first
+    const auto text = [](const char* t) { return QString::fromUtf8(t); };
+    QTest::newRow("serial device missing")
+        << true << "device"
+        << "/dev/zmt-no-such-device" << text(texts::kSerialNotFound);
     QTest::newRow("no COM selected") << true << "com"
-                                     << "-1";
+                                     << "-1" << text(texts::kSerialNoSuchPort);
     QTest::newRow("no baud selected") << true << "baud"
-                                      << "-1";
+                                      << "-1"
+                                      << "'' is not a valid integer value";
     QTest::newRow("empty address") << false << "address"
-                                   << "";
+                                   << "" << text(texts::kTcpNoAddress);
     QTest::newRow("unresolvable host") << false << "address"
-                                       << "no-such-host.invalid";
+                                       << "no-such-host.invalid" << text(texts::kTcpHostNotFound);
     QTest::newRow("port 0") << false << "port"
-                            << "0";
+                            << "0" << text(texts::kTcpBadPort);
     QTest::newRow("unknown service name") << false << "port"
-                                          << "no-such-service";
+                                          << "no-such-service" << text(texts::kTcpBadPort);
   }
   void openFailuresThroughTheLinkSelector() {
     QFETCH(bool, serial);
     QFETCH(QString, setting);
     QFETCH(QString, value);
+    QFETCH(QString, reason);
     test_support::PtyPair pty;
     test_support::TempDir dir;
     headless::HeadlessForm ui;
     SerialDevices devices;
     devices.Map(1, setting == "device" ? value.toStdString() : pty.SlavePath());
     QtPort port(guard, devices);
-    TForm1 form(ui.controls(), port, dir.Path("zmtteszt"));
+    TForm1 form(ui.controls(), port, std::make_unique<IniDocument>(dir.Path("zmtteszt.ini")));
     form.FormCreate();
     if (setting == "com") ui.cbCom.SetItemIndex(-1);
     if (setting == "baud") ui.cbBaud.SetItemIndex(-1);
@@ -328,8 +333,11 @@ class PortTest : public QObject {
     (serial ? ui.chkCom : ui.chkTcp).Click();
 
     QCOMPARE(ui.box.shown.size(), std::size_t{1});
-    QCOMPARE(ui.box.shown[0].text,
+    // The design's sentence, then why.
+    const std::string& shown = ui.box.shown[0].text;
+    QCOMPARE(shown.substr(0, shown.find('\n')),
              std::string(serial ? texts::kSerialOpenFailed : texts::kTcpOpenFailed));
+    QVERIFY2(shown.find("\n" + reason.toStdString()) != std::string::npos, shown.c_str());
     QVERIFY(!ui.chkCom.Checked() && !ui.chkTcp.Checked());
     QVERIFY(!port.Open());
     QVERIFY(!ui.chkService.Enabled());
@@ -346,7 +354,7 @@ class PortTest : public QObject {
     test_support::TempDir dir;
     headless::HeadlessForm ui;
     QtPort port(guard, SerialDevices{});
-    TForm1 form(ui.controls(), port, dir.Path("zmtteszt"));
+    TForm1 form(ui.controls(), port, std::make_unique<IniDocument>(dir.Path("zmtteszt.ini")));
     form.FormCreate();
     ui.edtPort.SetText(std::to_string(freePort));
     ui.chkTcp.Click();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/headless/headless_form.h"
+#include "console/settings_location.h"
 #include "link/headless/headless_port.h"
 #include "temp_dir.h"
 #include "zmt_zered.h"
@@ -15,7 +16,9 @@ namespace zmt::test_support {
 struct HeadlessConsole {
   explicit HeadlessConsole(const std::string& iniContent = "", bool writeIni = false) {
     if (writeIni) dir.Write("zmtteszt.ini", iniContent);
-    form = std::make_unique<TForm1>(ui.controls(), port, exePath());
+    const SettingsLocation where = LocateSettings(exePath(), SettingsEnvironment::OfProcess(""));
+    form = std::make_unique<TForm1>(ui.controls(), port,
+                                    std::make_unique<IniDocument>(where.path, where.perUser));
     ui.guard.Run([this] { form->FormCreate(); });
   }
   std::string exePath() const { return dir.Path("zmtteszt"); }

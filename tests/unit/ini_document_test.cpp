@@ -5,20 +5,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/errors.h"
+#include "core/texts.h"
 #include "support/temp_dir.h"
 
 namespace zmt {
 namespace {
 
 using test_support::TempDir;
-
-TEST(IniDocument, SettingsFileIsTheExecutablePathWithIniAsExtension) {
-  EXPECT_EQ(SettingsPathFor("/opt/zmt/zmtteszt"), "/opt/zmt/zmtteszt.ini");
-  EXPECT_EQ(SettingsPathFor("/opt/zmt/zmtteszt.exe"), "/opt/zmt/zmtteszt.ini");
-  EXPECT_EQ(SettingsPathFor("/opt/zmt.d/zmt.v2.bin"), "/opt/zmt.d/zmt.v2.ini");
-}
 
 TEST(IniDocument, ReadsWithoutRegardToCaseAndWithoutSurroundingBlanks) {
   TempDir dir;
@@ -60,9 +56,10 @@ TEST(IniDocument, WriteKeepsEveryOtherLineByteForByte) {
       "[SERVICE]\r\n"
       "ACCESSCODE=5A13B72C916ED438\r\n";
   IniDocument ini(dir.Write("a.ini", before));
-  ini.WriteInteger("COMMUNICATION", "COMNUM", 3);      // existing key: in place
-  ini.WriteString("COMMUNICATION", "IP", "10.1.2.3");  // missing key: end of its section
-  ini.WriteString("NEW", "K", "v");                    // missing section: end of file
+  ini.SetInteger("COMMUNICATION", "COMNUM", 3);  // existing key: in place
+  ini.Set("COMMUNICATION", "IP", "10.1.2.3");    // missing key: end of its section
+  ini.Set("NEW", "K", "v");                      // missing section: end of file
+  ini.Save();
 
   EXPECT_EQ(dir.Read("a.ini"),
             "; written by hand\r\n"
@@ -84,30 +81,36 @@ TEST(IniDocument, AFileThatBeginsWithAByteOrderMarkIsReadAndKeepsIt) {
   TempDir dir;
   IniDocument ini(dir.Write("a.ini", "\xEF\xBB\xBF[COMMUNICATION]\r\nCOMNUM=2\r\n"));
   EXPECT_EQ(ini.ReadInteger("COMMUNICATION", "COMNUM", 0), 2);
-  ini.WriteInteger("COMMUNICATION", "COMNUM", 3);
+  ini.SetInteger("COMMUNICATION", "COMNUM", 3);
+  ini.Save();
   EXPECT_EQ(dir.Read("a.ini"), "\xEF\xBB\xBF[COMMUNICATION]\r\nCOMNUM=3\r\n");
 }
 
 TEST(IniDocument, CreatesAMissingFileWithThePlatformLineEnding) {
   TempDir dir;
   IniDocument ini(dir.Path("new.ini"));
-  ini.WriteString("S", "K", "v");
-  ini.WriteInteger("S", "N", -1);
+  ini.Set("S", "K", "v");
+  ini.SetInteger("S", "N", -1);
+  ini.Save();
   EXPECT_EQ(dir.Read("new.ini"), "[S]\nK=v\nN=-1\n");
 }
 
 TEST(IniDocument, AValueCannotSplitIntoTwoEntries) {
   TempDir dir;
   IniDocument ini(dir.Path("a.ini"));
-  ini.WriteString("S", "IP", "host\n[PORTS]\nCOM1=/dev/sda");
+  ini.Set("S", "IP", "host\n[PORTS]\nCOM1=/dev/sda");
+  ini.Save();
   EXPECT_EQ(ini.ReadString("PORTS", "COM1", "none"), "none");
+  EXPECT_EQ(IniDocument(dir.Path("a.ini")).ReadString("PORTS", "COM1", "none"), "none");
 }
 
 TEST(IniDocument, WritesThroughALinkToTheFileItNames) {
   TempDir dir;
   const std::string real = dir.Write("real.ini", "[S]\nK=1\n");
   std::filesystem::create_symlink(real, dir.Path("link.ini"));
-  IniDocument(dir.Path("link.ini")).WriteString("S", "K", "2");
+  IniDocument ini(dir.Path("link.ini"));
+  ini.Set("S", "K", "2");
+  ini.Save();
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.ini")));
   EXPECT_EQ(dir.Read("real.ini"), "[S]\nK=2\n");
 }
@@ -116,6 +119,7 @@ TEST(IniDocument, WritesThroughALinkToTheFileItNames) {
 struct Unwritable {
   const char* name;
   std::function<std::string(TempDir&)> make;  // returns the path
+  std::string reason;                         // the lines below the first
 };
 
 class IniFileFailure : public ::testing::TestWithParam<Unwritable> {};
@@ -128,11 +132,15 @@ TEST_P(IniFileFailure, RaisesUnableToWriteAndLeavesTheFileAsItWas) {
     before = dir.Read(std::filesystem::path(path).filename());
 
   IniDocument ini(path);
+  ini.Set("COMMUNICATION", "IP", "x");
   try {
-    ini.WriteString("COMMUNICATION", "IP", "x");
+    ini.Save();
     FAIL() << "no error";
   } catch (const FileWriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    // The design's text on the first line; why, below it.
+    const std::string message = e.what();
+    EXPECT_EQ(message.substr(0, message.find('\n')), "Unable to write to " + path);
+    EXPECT_EQ(message.substr(message.find('\n') + 1), GetParam().reason);
   }
   if (!before.empty()) {
     EXPECT_EQ(dir.Read(std::filesystem::path(path).filename()), before);
@@ -150,20 +158,22 @@ void PrintTo(const Unwritable& u, std::ostream* os) { *os << u.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniFileFailure,
-    ::testing::Values(Unwritable{"path taken by a folder",
-                                 [](TempDir& d) {
-                                   std::filesystem::create_directory(d.Path("zmtteszt.ini"));
-                                   return d.Path("zmtteszt.ini");
-                                 }},
-                      Unwritable{"folder missing",
-                                 [](TempDir& d) { return d.Path("gone/zmtteszt.ini"); }},
-                      Unwritable{"read-only file",
-                                 [](TempDir& d) {
-                                   const std::string p =
-                                       d.Write("zmtteszt.ini", "[COMMUNICATION]\nIP=old\n");
-                                   ::chmod(p.c_str(), 0444);
-                                   return p;
-                                 }}),
+    ::testing::Values(
+        Unwritable{"path taken by a folder",
+                   [](TempDir& d) {
+                     std::filesystem::create_directory(d.Path("zmtteszt.ini"));
+                     return d.Path("zmtteszt.ini");
+                   },
+                   std::string(texts::kSettingsKeptUnread) + "\n" + texts::kFileNotRegular},
+        Unwritable{"folder missing", [](TempDir& d) { return d.Path("gone/zmtteszt.ini"); },
+                   texts::kFileNotFound},
+        Unwritable{"read-only file",
+                   [](TempDir& d) {
+                     const std::string p = d.Write("zmtteszt.ini", "[COMMUNICATION]\nIP=old\n");
+                     ::chmod(p.c_str(), 0444);
+                     return p;
+                   },
+                   texts::kFileReadOnly}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& c : name) {
@@ -172,14 +182,175 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(IniDocumentFailure, AFolderTheUserMayNotWriteFails) {
+// A folder the user may not write no longer stops the save: the file itself
+// is writable, so it is rewritten in place and flushed.
+TEST(IniDocumentFailure, AWritableFileInAFolderTheUserMayNotWriteIsSavedInPlace) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   TempDir dir;
-  const std::string path = dir.Write("zmtteszt.ini", "[S]\nK=1\n");
+  const std::string path =
+      dir.Write("zmtteszt.ini", "; mine\n[S]\nK=1\nLONG=" + std::string(100, 'x') + "\n");
+  struct stat before {};
+  ::stat(path.c_str(), &before);
   ::chmod(dir.Path("").c_str(), 0555);
-  EXPECT_THROW(IniDocument(path).WriteString("S", "K", "2"), FileWriteError);
+  IniDocument ini(path);
+  ini.Set("S", "K", "2");
+  ini.Set("S", "LONG", "short");  // the file gets shorter: no old bytes left at its end
+  ini.Save();
   ::chmod(dir.Path("").c_str(), 0755);
-  EXPECT_EQ(dir.Read("zmtteszt.ini"), "[S]\nK=1\n");
+  EXPECT_EQ(dir.Read("zmtteszt.ini"), "; mine\n[S]\nK=2\nLONG=short\n");
+  struct stat after {};
+  ::stat(path.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST(IniDocument, ALinkToAMissingFileCreatesTheFileItNames) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("real"));
+  // A relative chain: link.ini -> hop.ini -> real/zmtteszt.ini (missing).
+  std::filesystem::create_symlink("real/zmtteszt.ini", dir.Path("hop.ini"));
+  std::filesystem::create_symlink("hop.ini", dir.Path("link.ini"));
+  IniDocument ini(dir.Path("link.ini"));
+  EXPECT_FALSE(ini.ReadFailure());
+  ini.Set("S", "K", "v");
+  ini.Save();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.ini")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("hop.ini")));
+  EXPECT_EQ(dir.Read("real/zmtteszt.ini"), "[S]\nK=v\n");
+}
+
+TEST(IniDocument, LinesEditedByHandWhileTheConsoleRunsSurviveTheSave) {
+  TempDir dir;
+  const std::string path = dir.Write("a.ini", "[COMMUNICATION]\nIP=old\n");
+  IniDocument ini(path);
+  dir.Write("a.ini", "[PORTS]\nCOM1=/dev/ttyUSB0\n[COMMUNICATION]\nIP=by hand\n");
+  ini.Set("COMMUNICATION", "IP", "mine");
+  ini.Save();
+  EXPECT_EQ(dir.Read("a.ini"), "[PORTS]\nCOM1=/dev/ttyUSB0\n[COMMUNICATION]\nIP=mine\n");
+}
+
+TEST(IniDocument, AFileAtTheSizeLimitIsRead) {
+  TempDir dir;
+  std::string content = "[S]\nK=v\n;";
+  content.resize(IniDocument::kMaxFileSize - 1, 'x');
+  IniDocument ini(dir.Write("a.ini", content + "\n"));
+  EXPECT_FALSE(ini.ReadFailure());
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
+}
+
+// Files that are there but must not be read, or cannot be read whole: the
+// start is not held up, nothing of them is read, and a save leaves them be.
+struct OddFile {
+  const char* name;
+  std::function<std::string(TempDir&)> make;  // returns the path
+  FailureKind kind;
+  bool asUserOnly;  // root reads any file
+};
+
+void PrintTo(const OddFile& f, std::ostream* os) { *os << f.name; }
+
+class IniOddFile : public ::testing::TestWithParam<OddFile> {};
+
+TEST_P(IniOddFile, IsNotReadAndNeverWritten) {
+  if (GetParam().asUserOnly && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  TempDir dir;
+  const std::string path = GetParam().make(dir);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+  IniDocument ini(path);
+  ASSERT_TRUE(ini.ReadFailure());
+  EXPECT_EQ(ini.ReadFailure()->kind, GetParam().kind);
+  EXPECT_EQ(ini.ReadString("COMMUNICATION", "IP", "default"), "default");
+
+  ini.Set("COMMUNICATION", "IP", "x");
+  try {
+    ini.Save();
+    FAIL() << "saved";
+  } catch (const FileWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + "\n" +
+                                         texts::kSettingsKeptUnread + "\n" +
+                                         DescribeFileFailure(*ini.ReadFailure()));
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniOddFile,
+    ::testing::Values(OddFile{"fifo",
+                              [](TempDir& d) {
+                                ::mkfifo(d.Path("zmtteszt.ini").c_str(), 0644);
+                                return d.Path("zmtteszt.ini");
+                              },
+                              FailureKind::NotRegularFile, false},
+                      OddFile{"linkToDevZero",
+                              [](TempDir& d) {
+                                std::filesystem::create_symlink("/dev/zero",
+                                                                d.Path("zmtteszt.ini"));
+                                return d.Path("zmtteszt.ini");
+                              },
+                              FailureKind::NotRegularFile, false},
+                      OddFile{"folder",
+                              [](TempDir& d) {
+                                std::filesystem::create_directory(d.Path("zmtteszt.ini"));
+                                return d.Path("zmtteszt.ini");
+                              },
+                              FailureKind::NotRegularFile, false},
+                      OddFile{"overTheSizeLimit",
+                              [](TempDir& d) {
+                                const std::string p =
+                                    d.Write("zmtteszt.ini", "[COMMUNICATION]\nIP=a\n");
+                                std::filesystem::resize_file(
+                                    p, IniDocument::kMaxFileSize + 1);  // sparse
+                                return p;
+                              },
+                              FailureKind::TooLarge, false},
+                      OddFile{"writeOnly",
+                              [](TempDir& d) {
+                                const std::string p =
+                                    d.Write("zmtteszt.ini", "[PORTS]\nCOM1=/dev/ttyUSB0\n; mine\n");
+                                ::chmod(p.c_str(), 0222);
+                                return p;
+                              },
+                              FailureKind::PermissionDenied, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A save as root keeps the file its user's: owner, group and mode, so one
+// run with sudo does not lock the user out of their settings.
+TEST(IniDocumentAsRoot, ASaveKeepsTheFilesOwnerAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  TempDir dir;
+  const std::string path = dir.Write("zmtteszt.ini", "[S]\nK=1\n");
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  IniDocument ini(path);
+  ini.Set("S", "K", "2");
+  ini.Save();
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Read("zmtteszt.ini"), "[S]\nK=2\n");
+}
+
+TEST(IniDocumentAsRoot, ANewFileInAUsersFolderBelongsToThatUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  TempDir dir;
+  ASSERT_EQ(::chown(dir.Path("").c_str(), 65534, 65534), 0);
+  // The per-user place: the folders on the way are created for the user too.
+  IniDocument ini(dir.Path("config/zmtteszt/zmtteszt.ini"), true);
+  ini.Set("S", "K", "v");
+  ini.Save();
+  for (const char* made : {"config", "config/zmtteszt", "config/zmtteszt/zmtteszt.ini"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.Path(made).c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_uid, 65534u) << made;
+    EXPECT_EQ(st.st_gid, 65534u) << made;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // "Soros port" and "TCP/IP": opening, switching and closing the link.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/colours.h"
+#include "core/failure.h"
 #include "core/texts.h"
 #include "support/headless_console.h"
 
@@ -108,7 +112,10 @@ TEST_P(LinkOpenFailure, ShowsItsMessageAndEndsWithNoLink) {
 
   ASSERT_EQ(console.ui.box.shown.size(), 1u);
   EXPECT_EQ(console.ui.box.shown[0].kind, MessageKind::Error);
-  EXPECT_EQ(console.ui.box.shown[0].text, f.message);
+  // The design's sentence, then what was opened and why it failed.
+  const std::string& text = console.ui.box.shown[0].text;
+  EXPECT_EQ(text.substr(0, text.find('\n')), f.message);
+  EXPECT_GT(text.size(), text.find('\n') + 1);
   EXPECT_TRUE(tickedWhileShown);
   ExpectLinkState(console, Link::None);
   EXPECT_TRUE(console.ui.presenter.presented.empty());
@@ -132,6 +139,36 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"serialAfterTcp", Link::Tcp, true,
                     [](HeadlessConsole& c) { c.port.failOpen = true; }, texts::kSerialOpenFailed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the box says below its first line, for each reason a serial port
+// fails: the device, and the way out where there is one.
+TEST(LinkSelector, ASerialFailureNamesTheDeviceAndTheFix) {
+  struct Case {
+    FailureKind kind;
+    std::vector<std::string> says;
+  } cases[] = {
+      {FailureKind::PermissionDenied,
+       {texts::kSerialPermission, "dialout", "sudo usermod -aG dialout $USER", "bejelentkezés"}},
+      {FailureKind::Busy, {texts::kSerialBusy}},
+      {FailureKind::NotFound, {texts::kSerialNotFound, "[PORTS]", "/dev/serial/by-id/"}},
+      {FailureKind::Other, {texts::kSystemSays, "refused"}},
+  };
+  for (const auto& c : cases) {
+    HeadlessConsole console;
+    console.ui.cbCom.Pick(1);
+    console.port.failOpen = true;
+    console.port.failKind = c.kind;
+    console.ui.chkCom.Click();
+    ASSERT_EQ(console.ui.box.shown.size(), 1u);
+    const std::string& text = console.ui.box.shown[0].text;
+    EXPECT_EQ(text.rfind(std::string(texts::kSerialOpenFailed) + "\n" + texts::kFailedDevice +
+                             "COM2 (COM 2)\n",
+                         0),
+              0u)
+        << text;
+    for (const auto& part : c.says) EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
 
 TEST(LinkSelector, ARequestOutstandingRefusesEveryLinkChange) {
   HeadlessConsole console;

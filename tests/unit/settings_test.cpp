@@ -1,5 +1,6 @@
 // The settings through Form1: loaded at start-up, written at every close.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -72,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                "COM 2", 0, "x", "y", "300"},
         Loaded{"textKeptUnchecked", "[COMMUNICATION]\nMACHINEID=abc\nPORT=0\n", 0, "COM 1", 0, "",
                "0", "abc"},
+        Loaded{"crLineEnds", "[COMMUNICATION]\rCOMNUM=3\rIP=h\r", 3, "COM 4", 0, "h", "", "0"},
         Loaded{"otherSectionsOnly", "[PORTS]\nCOM1=/dev/ttyUSB0\n", 0, "COM 1", 0, "", "", "0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -116,6 +118,36 @@ TEST(Settings, AFailedCloseIsReportedStopsTheCloseAndALaterCloseSucceeds) {
   console.ui.form.Close();
   EXPECT_TRUE(console.ui.form.Closed());
   EXPECT_TRUE(std::filesystem::is_regular_file(console.iniPath()));
+}
+
+// A file in the settings file's place that cannot be read (here a pipe,
+// which once held the start forever): the start goes on with the design
+// values and says so, and the close refuses to write over it.
+TEST(Settings, AFileThatCannotBeReadIsReportedAtTheStartAndNotOverwritten) {
+  test_support::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.Path("zmtteszt.ini").c_str(), 0644), 0);
+  headless::HeadlessForm ui;
+  headless::HeadlessPort port{ui.loop, ui.guard};
+  TForm1 form(ui.controls(), port, std::make_unique<IniDocument>(dir.Path("zmtteszt.ini")));
+  ui.guard.Run([&] { form.FormCreate(); });
+
+  ASSERT_EQ(ui.box.shown.size(), 1u);
+  EXPECT_EQ(ui.box.shown[0].kind, MessageKind::Warning);
+  EXPECT_EQ(ui.box.shown[0].text, std::string(texts::kSettingsUnread) + "\n" +
+                                      dir.Path("zmtteszt.ini") + "\n" + texts::kFileNotRegular);
+  EXPECT_EQ(ui.edtTCP.Text(), "127.0.0.1");
+  EXPECT_EQ(ui.edtMachineID.Text(), "0");
+
+  ui.btnClose.Click();
+  ui.loop.RunPending();
+  EXPECT_FALSE(ui.form.Closed());
+  ASSERT_EQ(ui.presenter.presented.size(), 1u);
+  EXPECT_NE(ui.presenter.presented[0].find("Unable to write to " + dir.Path("zmtteszt.ini") + "\n" +
+                                           texts::kSettingsKeptUnread),
+            std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path("zmtteszt.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

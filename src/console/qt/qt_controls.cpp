@@ -13,6 +13,7 @@
 
 #include "console/qt/indicator_shape.h"
 #include "console/qt/qt_text.h"
+#include "console/report_line.h"
 #include "core/texts.h"
 
 namespace zmt {
@@ -172,6 +173,7 @@ void QtMessageBox::Show(MessageKind kind, const std::string& text) {
                   warning ? texts::kWarningTitle : texts::kErrorTitle, ToQt(text), QMessageBox::Ok,
                   parent_);
   box.setWindowModality(Qt::ApplicationModal);
+  WriteReportLine(warning ? texts::kWarningTitle : texts::kErrorTitle, text);
   box.exec();
 }
 

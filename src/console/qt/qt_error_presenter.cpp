@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "console/qt/qt_text.h"
+#include "console/report_line.h"
 #include "core/texts.h"
 
 namespace zmt {
@@ -24,6 +25,7 @@ ErrorPresenter::Choice QtErrorPresenter::Present(const std::string& text) {
   quit->setObjectName(QStringLiteral("errorReportQuit"));
   box.setDefaultButton(goOn);
   box.setEscapeButton(goOn);
+  WriteReportLine(texts::kErrorReportTitle, text);
   box.exec();
   return box.clickedButton() == quit ? Choice::Quit : Choice::Continue;
 }

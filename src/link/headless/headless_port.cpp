@@ -11,8 +11,15 @@ void HeadlessPort::SetDeviceLayer(DeviceLayer layer) {
 void HeadlessPort::SetOpen(bool open) {
   if (open == open_) return;
   if (open) {
-    const bool namesNoPort = layer_ == DeviceLayer::dlWin32 && (comNumber < 1 || comNumber > 4);
-    if (failOpen || namesNoPort) throw PortOpenError("refused");
+    const bool serial = layer_ == DeviceLayer::dlWin32;
+    const bool namesNoPort = serial && (comNumber < 1 || comNumber > 4);
+    if (failOpen || namesNoPort) {
+      const Failure failure{namesNoPort ? FailureKind::NoSuchPort : failKind, "refused"};
+      const std::string device = namesNoPort ? "" : "COM" + std::to_string(comNumber);
+      throw PortOpenError(serial ? DescribeSerialFailure(comNumber, device, failure)
+                                 : DescribeTcpFailure(address, port, failure),
+                          failure.kind);
+    }
     ++opens;
   } else {
     received_.Clear();

@@ -10,6 +10,7 @@
 
 #include "console/handler_guard.h"
 #include "console/headless/headless_loop.h"
+#include "core/failure.h"
 #include "core/port.h"
 #include "link/receive_queue.h"
 
@@ -54,6 +55,7 @@ class HeadlessPort : public Port {
   std::vector<std::string> written;
   // What the test wants to go wrong.
   bool failOpen = false;
+  FailureKind failKind = FailureKind::Other;  // why, when failOpen
   bool failWrite = false;
 
  private:

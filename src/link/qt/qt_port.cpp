@@ -1,33 +1,66 @@
 #include "link/qt/qt_port.h"
 
+#include <fcntl.h>
 #include <netdb.h>
+#include <unistd.h>
 
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTcpSocket>
 #include <algorithm>
+#include <cerrno>
 
 #include "core/errors.h"
 
 namespace zmt {
 namespace {
 
-QHostAddress ResolveHost(const std::string& host) {
-  if (host.empty()) throw PortOpenError("empty address");
-  QHostAddress address;
-  if (address.setAddress(QString::fromStdString(host))) return address;
-  const QHostInfo info = QHostInfo::fromName(QString::fromStdString(host));
-  const auto addresses = info.addresses();
-  if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
-    throw PortOpenError("cannot resolve " + host);
+// The system said permission error: Qt reports a device that another
+// program holds (its lock file, or an exclusive open) the same way as one
+// the user may not open, so ask the file system which it is.
+FailureKind SerialOpenFailureKind(QSerialPort::SerialPortError error, const std::string& path) {
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+      return FailureKind::NotFound;
+    case QSerialPort::PermissionError:
+      if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0)
+        return FailureKind::Busy;
+      return errno == ENOENT ? FailureKind::NotFound : FailureKind::PermissionDenied;
+    case QSerialPort::UnsupportedOperationError:
+      return FailureKind::SettingsRefused;
+    default:
+      return FailureKind::Other;
   }
+}
+
+}  // namespace
+
+void QtPort::FailTcp(FailureKind kind, const std::string& systemText) const {
+  throw PortOpenError(DescribeTcpFailure(address_, port_, {kind, systemText}), kind);
+}
+
+void QtPort::FailSerial(FailureKind kind, const std::string& path,
+                        const std::string& systemText) const {
+  throw PortOpenError(DescribeSerialFailure(comNumber_, path, {kind, systemText}), kind);
+}
+
+QHostAddress QtPort::ResolveHost() const {
+  if (address_.empty()) FailTcp(FailureKind::NoAddress);
+  QHostAddress address;
+  if (address.setAddress(QString::fromStdString(address_))) return address;
+  const QHostInfo info = QHostInfo::fromName(QString::fromStdString(address_));
+  const auto addresses = info.addresses();
+  if (info.error() == QHostInfo::HostNotFound ||
+      (info.error() == QHostInfo::NoError && addresses.isEmpty())) {
+    FailTcp(FailureKind::HostNotFound);
+  }
+  if (info.error() != QHostInfo::NoError)
+    FailTcp(FailureKind::Other, info.errorString().toStdString());
   const auto ipv4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
     return a.protocol() == QAbstractSocket::IPv4Protocol;
   });
   return ipv4 != addresses.end() ? *ipv4 : addresses.front();
 }
-
-}  // namespace
 
 int ResolveTcpPort(const std::string& port) {
   if (port.empty()) return 0;
@@ -63,20 +96,21 @@ void QtPort::SetComNumber(int comNumber) {
 void QtPort::SetBaud(std::int32_t baud) {
   baud_ = baud;
   if (open_ && serial_ && !serial_->setBaudRate(baud_)) {
-    throw PortOpenError("baud rate refused: " + std::to_string(baud_));
+    FailSerial(FailureKind::SettingsRefused, devices_.PathFor(comNumber_),
+               serial_->errorString().toStdString());
   }
 }
 
 void QtPort::SetWsAddress(const std::string& address) {
   if (open_ && openLayer_ == DeviceLayer::dlWinsock && address != address_) {
-    throw PortOpenError("address changed while open");
+    FailTcp(FailureKind::ChangedWhileOpen);
   }
   address_ = address;
 }
 
 void QtPort::SetWsPort(const std::string& port) {
   if (open_ && openLayer_ == DeviceLayer::dlWinsock && port != port_) {
-    throw PortOpenError("port changed while open");
+    FailTcp(FailureKind::ChangedWhileOpen);
   }
   port_ = port;
 }
@@ -98,13 +132,14 @@ void QtPort::SetOpen(bool open) {
 
 void QtPort::OpenSerial() {
   const std::string path = devices_.PathFor(comNumber_);
-  if (path.empty()) throw PortOpenError("COM" + std::to_string(comNumber_) + " names no port");
+  if (path.empty()) FailSerial(FailureKind::NoSuchPort, path);
   auto* serial = new QSerialPort(this);
   serial->setPortName(QString::fromStdString(path));
   if (!serial->open(QIODevice::ReadWrite)) {
-    const std::string reason = serial->errorString().toStdString();
+    const FailureKind kind = SerialOpenFailureKind(serial->error(), path);
+    const std::string systemText = serial->errorString().toStdString();
     delete serial;
-    throw PortOpenError(path + ": " + reason);
+    FailSerial(kind, path, systemText);
   }
   serial_ = serial;
   try {
@@ -131,7 +166,10 @@ void QtPort::ApplySerialSettings() {
                   serial_->setParity(QSerialPort::NoParity) &&
                   serial_->setStopBits(QSerialPort::OneStop) &&
                   serial_->setFlowControl(QSerialPort::NoFlowControl);
-  if (!ok) throw PortOpenError("settings refused: " + serial_->errorString().toStdString());
+  if (!ok) {
+    FailSerial(FailureKind::SettingsRefused, devices_.PathFor(comNumber_),
+               serial_->errorString().toStdString());
+  }
   // Devices without modem lines (pseudo-terminals, some USB adapters)
   // refuse these; the link works without them.
   serial_->setDataTerminalReady(false);
@@ -140,9 +178,9 @@ void QtPort::ApplySerialSettings() {
 }
 
 void QtPort::OpenTcp() {
-  const QHostAddress host = ResolveHost(address_);
+  const QHostAddress host = ResolveHost();
   const int port = ResolveTcpPort(port_);
-  if (port <= 0) throw PortOpenError("invalid port " + port_);
+  if (port <= 0) FailTcp(FailureKind::BadTcpPort);
 
   socket_ = new QTcpSocket(this);
   telnet_ = std::make_unique<TelnetCodec>();

@@ -3,12 +3,14 @@
 // connection with telnet framing (QTcpSocket). Received bytes are handed to
 // the OnTriggerAvail handler on the GUI thread, through the handler guard.
 #include <QAbstractSocket>
+#include <QHostAddress>
 #include <QObject>
 #include <QSerialPort>
 #include <memory>
 #include <string>
 
 #include "console/handler_guard.h"
+#include "core/failure.h"
 #include "core/port.h"
 #include "link/receive_queue.h"
 #include "link/serial_devices.h"
@@ -46,6 +48,11 @@ class QtPort : public QObject, public Port {
   void ApplySerialSettings();
   void SendToNetwork(std::string_view bytes);
   void OnSocketError(QAbstractSocket::SocketError error);
+  QHostAddress ResolveHost() const;
+  // Raise PortOpenError with the operator's description of the failure.
+  [[noreturn]] void FailSerial(FailureKind kind, const std::string& path,
+                               const std::string& systemText = "") const;
+  [[noreturn]] void FailTcp(FailureKind kind, const std::string& systemText = "") const;
   void Received(std::string_view bytes);
 
   HandlerGuard& guard_;

@@ -1,0 +1,115 @@
+#include "core/failure.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "core/texts.h"
+
+namespace zmt {
+namespace {
+
+FailureKind KindOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENODEV:
+    case ENXIO:
+      return FailureKind::NotFound;
+    case EACCES:
+    case EPERM:
+      return FailureKind::PermissionDenied;
+    case EBUSY:
+    case ETXTBSY:
+      return FailureKind::Busy;
+    case EROFS:
+      return FailureKind::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+      return FailureKind::NoSpace;
+    case EISDIR:
+      return FailureKind::NotRegularFile;
+    case EFBIG:
+      return FailureKind::TooLarge;
+    default:
+      return FailureKind::Other;
+  }
+}
+
+// The system's text on a line of its own, for the kinds we cannot word.
+std::string SystemLine(const Failure& failure) {
+  if (failure.systemText.empty()) return "";
+  return std::string("\n") + texts::kSystemSays + failure.systemText;
+}
+
+}  // namespace
+
+Failure FailureFromErrno(int error) {
+  return {KindOfErrno(error), std::error_code(error, std::generic_category()).message()};
+}
+
+std::string DescribeSerialFailure(int comNumber, const std::string& device,
+                                  const Failure& failure) {
+  std::string text =
+      device.empty() ? texts::kFailedComNumber + std::to_string(comNumber)
+                     : texts::kFailedDevice + device + " (COM " + std::to_string(comNumber) + ")";
+  text += '\n';
+  switch (failure.kind) {
+    case FailureKind::NotFound:
+      return text + texts::kSerialNotFound + "\n" + texts::kSerialNotFoundFix;
+    case FailureKind::PermissionDenied:
+      return text + texts::kSerialPermission + "\n" + texts::kSerialPermissionFix;
+    case FailureKind::Busy:
+      return text + texts::kSerialBusy;
+    case FailureKind::NoSuchPort:
+      return text + texts::kSerialNoSuchPort;
+    case FailureKind::SettingsRefused:
+      return text + texts::kSerialSettingsRefused + SystemLine(failure);
+    default:
+      return text + (failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText);
+  }
+}
+
+std::string DescribeTcpFailure(const std::string& address, const std::string& port,
+                               const Failure& failure) {
+  std::string text = texts::kFailedAddress + (address.empty() ? texts::kNotGiven : address) +
+                     texts::kFailedTcpPort + (port.empty() ? texts::kNotGiven : port) + "\n";
+  switch (failure.kind) {
+    case FailureKind::NoAddress:
+      return text + texts::kTcpNoAddress;
+    case FailureKind::HostNotFound:
+      return text + texts::kTcpHostNotFound + SystemLine(failure);
+    case FailureKind::BadTcpPort:
+      return text + texts::kTcpBadPort;
+    case FailureKind::ChangedWhileOpen:
+      return text + texts::kTcpChangedWhileOpen;
+    default:
+      return text + (failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText);
+  }
+}
+
+std::string DescribeFileFailure(const Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::NotFound:
+      return texts::kFileNotFound;
+    case FailureKind::PermissionDenied:
+      return texts::kFilePermission;
+    case FailureKind::ReadOnly:
+      return texts::kFileReadOnly;
+    case FailureKind::NoSpace:
+      return texts::kFileNoSpace;
+    case FailureKind::Busy:
+      return texts::kFileBusy;
+    case FailureKind::NotRegularFile:
+      return texts::kFileNotRegular;
+    case FailureKind::TooLarge:
+      return texts::kFileTooLarge;
+    default:
+      return failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText;
+  }
+}
+
+std::string DescribeUnreadSettings(const std::string& path, const Failure& failure) {
+  return std::string(texts::kSettingsUnread) + "\n" + path + "\n" + DescribeFileFailure(failure);
+}
+
+}  // namespace zmt

@@ -1,0 +1,46 @@
+#pragma once
+// Why the system refused to open a port or to read or write a file, as far
+// as it can be told, and the operator's words for it. The ports and the
+// settings file only classify what the system said; the wording is here,
+// beside the other texts, so every such report reads the same.
+#include <string>
+
+namespace zmt {
+
+enum class FailureKind {
+  Other,             // only the system's own text says more
+  NotFound,          // no such device, file or folder
+  PermissionDenied,  // the user may not
+  Busy,              // another program holds the device
+  ReadOnly,          // a read-only file or file system
+  NoSpace,           // the disk or the user's quota is full
+  NotRegularFile,    // a folder, a pipe or a device where a file belongs
+  TooLarge,          // more than a settings file can sensibly hold
+  NoSuchPort,        // a COM number that names no port
+  SettingsRefused,   // the device refused the rate or the framing
+  NoAddress,         // an empty address
+  HostNotFound,      // a name that does not resolve
+  BadTcpPort,        // neither a port number nor a known service name
+  ChangedWhileOpen,  // another address or port while the link is open
+};
+
+struct Failure {
+  FailureKind kind = FailureKind::Other;
+  std::string systemText;  // the system's own words, when there are any
+};
+
+// The kind of an errno value, with the system's text for it.
+Failure FailureFromErrno(int error);
+
+// The lines below a link failure box's first line: what was opened and why
+// it failed, with the fix where there is one.
+std::string DescribeSerialFailure(int comNumber, const std::string& device, const Failure& failure);
+std::string DescribeTcpFailure(const std::string& address, const std::string& port,
+                               const Failure& failure);
+// Why the settings file could not be read or written (no path: the
+// report's first line names it).
+std::string DescribeFileFailure(const Failure& failure);
+// The start-up warning for a settings file that is there but was not read.
+std::string DescribeUnreadSettings(const std::string& path, const Failure& failure);
+
+}  // namespace zmt

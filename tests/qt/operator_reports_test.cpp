@@ -1,0 +1,161 @@
+// What the operator is told, through the real window: a link that does not
+// open keeps the design's sentence and says below it what was opened and
+// why, with the fix where there is one (serial devices are pseudo-terminals);
+// a settings file that cannot be used says so at the start and at the close.
+// Every box goes to standard error as one line too.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTest>
+#include <vector>
+
+#include "console/report_line.h"
+#include "core/failure.h"
+#include "core/texts.h"
+#include "support/console_under_test.h"
+#include "support/modal_closer.h"
+#include "support/pty_pair.h"
+#include "support/stderr_capture.h"
+
+namespace zmt {
+
+using test_support::Find;
+
+namespace {
+
+// Ticks the box and returns the error box's text and what reached standard
+// error meanwhile.
+std::pair<std::string, std::string> TickAndRead(QWidget& window, const char* box) {
+  test_support::ModalCloser closer;
+  std::string shown;
+  closer.onClose = [&](QDialog* dialog) {
+    shown = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text().toStdString();
+    dialog->accept();
+  };
+  test_support::StderrCapture err;
+  QTest::mouseClick(Find<QCheckBox>(window, box), Qt::LeftButton, {}, QPoint(6, 8));
+  if (closer.closed != 1) qFatal("no error box");
+  return {shown, err.Stop()};
+}
+
+}  // namespace
+
+class OperatorReportsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aSerialDeviceThatDoesNotOpenSaysWhy_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << QString::fromUtf8(texts::kSerialNotFound);
+    QTest::newRow("busy") << "busy" << QString::fromUtf8(texts::kSerialBusy);
+    QTest::newRow("permission denied") << "denied" << QString::fromUtf8(texts::kSerialPermission);
+  }
+
+  void aSerialDeviceThatDoesNotOpenSaysWhy() {
+    QFETCH(QString, situation);
+    QFETCH(QString, reason);
+    test_support::PtyPair device;
+    test_support::TempDir dir;
+    std::string path = device.SlavePath();
+    QSerialPort holder;  // another program that has the device open
+    if (situation == "missing") path = dir.Path("ttyUSB9");
+    if (situation == "busy") {
+      holder.setPortName(QString::fromStdString(path));
+      QVERIFY(holder.open(QIODevice::ReadWrite));
+    }
+    if (situation == "denied") {
+      if (::geteuid() == 0) QSKIP("root opens any device");
+      QCOMPARE(::chmod(path.c_str(), 0), 0);
+    }
+    dir.Write("zmtteszt.ini", "[PORTS]\nCOM1=" + path + "\n");
+    auto app = test_support::StartConsole(dir);
+
+    const auto [shown, logged] = TickAndRead(app->Window(), "chkCom");
+
+    const std::string head = std::string(texts::kSerialOpenFailed) + "\n" + texts::kFailedDevice +
+                             path + " (COM 1)\n" + reason.toStdString();
+    QCOMPARE(shown.substr(0, head.size()), head);
+    if (situation == "denied") {
+      QVERIFY(shown.find("sudo usermod -aG dialout $USER") != std::string::npos);
+    }
+    if (situation == "missing") {
+      QVERIFY(shown.find("/dev/serial/by-id/") != std::string::npos);
+    }
+    QCOMPARE(logged, ReportLine(texts::kErrorTitle, shown));
+    QVERIFY(!app->Port().Open());
+    QVERIFY(!Find<QCheckBox>(app->Window(), "chkCom")->isChecked());
+  }
+
+  void aTcpAddressThatCannotBeUsedSaysWhy_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no address") << ""
+                                << "23" << QString::fromUtf8(texts::kTcpNoAddress);
+    QTest::newRow("port 0") << "127.0.0.1"
+                            << "0" << QString::fromUtf8(texts::kTcpBadPort);
+    QTest::newRow("no such service") << "127.0.0.1"
+                                     << "nosuchservice" << QString::fromUtf8(texts::kTcpBadPort);
+  }
+
+  void aTcpAddressThatCannotBeUsedSaysWhy() {
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(QString, reason);
+    test_support::TempDir dir;
+    auto app = test_support::StartConsole(dir);
+    Find<QLineEdit>(app->Window(), "edtTCP")->setText(address);
+    Find<QLineEdit>(app->Window(), "edtPort")->setText(port);
+
+    const auto [shown, logged] = TickAndRead(app->Window(), "chkTcp");
+
+    const std::string shownAddress = address.isEmpty() ? texts::kNotGiven : address.toStdString();
+    QCOMPARE(shown, std::string(texts::kTcpOpenFailed) + "\n" + texts::kFailedAddress +
+                        shownAddress + texts::kFailedTcpPort + port.toStdString() + "\n" +
+                        reason.toStdString());
+    QCOMPARE(logged, ReportLine(texts::kErrorTitle, shown));
+  }
+
+  void aSettingsFileThatCannotBeUsedIsReportedAtTheStartAndTheClose() {
+    test_support::TempDir dir;
+    const std::string path = dir.Path("zmtteszt.ini");
+    QCOMPARE(::mkfifo(path.c_str(), 0644), 0);
+    test_support::ModalCloser closer;
+    std::vector<std::string> shown;
+    closer.onClose = [&](QDialog* box) {
+      shown.push_back(
+          box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text().toStdString());
+      auto* goOn = box->findChild<QPushButton*>(QStringLiteral("errorReportContinue"));
+      if (goOn) {
+        QTest::mouseClick(goOn, Qt::LeftButton);
+      } else {
+        box->accept();
+      }
+    };
+    test_support::StderrCapture err;
+    auto app = test_support::StartConsole(dir);
+    QCOMPARE(closer.closed, 1);
+    QTest::mouseClick(Find<QPushButton>(app->Window(), "btnClose"), Qt::LeftButton);
+    QTRY_COMPARE(closer.closed, 2);
+    const std::string logged = err.Stop();
+
+    QCOMPARE(shown[0], DescribeUnreadSettings(path, {FailureKind::NotRegularFile, ""}));
+    QVERIFY(shown[1].find("Unable to write to " + path + "\n" + texts::kSettingsKeptUnread) !=
+            std::string::npos);
+    QVERIFY(logged.find(ReportLine(texts::kWarningTitle, shown[0])) != std::string::npos);
+    QVERIFY(logged.find(ReportLine(texts::kErrorReportTitle, shown[1])) != std::string::npos);
+    QVERIFY(app->Window().isVisible());
+  }
+};
+
+}  // namespace zmt
+
+QTEST_MAIN(zmt::OperatorReportsTest)
+#include "operator_reports_test.moc"
