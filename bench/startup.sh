@@ -2,8 +2,8 @@
 # Prints how long the console takes from start to its window shown, and its
 # resident memory then, beside a bare Qt window of the same size built from
 # the same toolkit (bench/bare_window.cpp), both under one Xvfb in the same run.
-# Both are measured from outside the same way: started, polled with xwininfo
-# until the window is mapped, left 300 ms for the first paint, VmRSS read from
+# Both are measured from outside the same way: started, watched (xev) until
+# the window is mapped, left 300 ms for the first paint, VmRSS read from
 # /proc, then stopped. Runs alternate between the two; medians are printed.
 # Usage: bench/startup.sh [runs]   (default 9; the build in $ZMT_BUILD_DIR or build/)
 set -euo pipefail
@@ -21,14 +21,16 @@ for program in "$console" "$bare"; do
     exit 1
   }
 done
-if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
+if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null || ! command -v xev >/dev/null; then
   ZMT_EXTRA_PACKAGES="xvfb x11-utils" bash "$here/scripts/setup.sh"
 fi
 
 work="$(mktemp -d)"
 xvfb_pid=""
 child=""
+watcher=""
 cleanup() {
+  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
   [ -n "$child" ] && kill "$child" 2>/dev/null && wait "$child" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
@@ -40,33 +42,50 @@ trap cleanup EXIT
 cp "$console" "$work/zmtteszt"
 console="$work/zmtteszt"
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
+# A display number of our own, well above the ones other tools pick first
+# (-displayfd starts at 0, where another session's server may come and go).
+display=""
+for n in $(seq 140 199); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=$n; break; }
+done
+[ -n "$display" ] || { echo "startup: no free display number" >&2; exit 1; }
+Xvfb ":$display" -nolisten tcp -screen 0 1280x1024x24 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
+  [ -S "/tmp/.X11-unix/X$display" ] && break
   sleep 0.05
 done
-[ -s "$work/display" ] || { echo "startup: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+[ -S "/tmp/.X11-unix/X$display" ] || { echo "startup: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-# One run: "milliseconds kilobytes" on standard output.
+# One run: "milliseconds kilobytes" on standard output. The map is seen as an
+# event on one connection held open by xev: polling with a new client every
+# few milliseconds makes Xvfb now and then refuse the connection of the very
+# program under measurement.
 measure() {
-  local program="$1" title="$2" start end="" kb
-  start=$(date +%s%N)
-  "$program" >/dev/null 2>&1 &
+  local program="$1" title="$2" start end="" kb line
+  exec {events}< <(exec stdbuf -oL xev -root -event substructure 2>/dev/null)
+  watcher=$!
+  sleep 0.2  # xev has selected the events before the program starts
+  start=$EPOCHREALTIME
+  "$program" >/dev/null 2>>"$work/stderr" &
   child=$!
-  for _ in $(seq 2000); do  # at most about 20 s
-    if xwininfo -name "$title" 2>/dev/null | grep -q 'Map State: IsViewable'; then
-      end=$(date +%s%N)
-      break
+  while read -r -t 20 line <&"$events"; do
+    if [[ $line == MapNotify* ]]; then
+      end=$EPOCHREALTIME
+      # Ours, and not a helper window the toolkit maps on the way.
+      xwininfo -name "$title" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+      end=""
     fi
-    kill -0 "$child" 2>/dev/null || break
-    sleep 0.005
   done
+  kill "$watcher" 2>/dev/null || true
+  watcher=""
+  exec {events}<&-
   if [ -z "$end" ]; then
-    echo "startup: the window \"$title\" did not show" >&2
+    echo "startup: the window \"$title\" did not show:" >&2
+    tail -n 5 "$work/stderr" >&2
     exit 1
   fi
   sleep 0.3
@@ -74,7 +93,7 @@ measure() {
   kill "$child"
   wait "$child" 2>/dev/null || true
   child=""
-  echo "$(((end - start) / 1000000)) $kb"
+  awk -v s="$start" -v e="$end" -v kb="$kb" 'BEGIN { printf "%.0f %d\n", (e - s) * 1000, kb }'
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
