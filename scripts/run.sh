@@ -15,7 +15,7 @@ bash "$here/scripts/build.sh" zmtteszt zmtsim
 if [ "${ZMT_SIMULATOR:-1}" != 0 ]; then
   # Port 23, the window's default, needs root on Linux; an ordinary user gets
   # 2323, and anyone gets a free port when that one is taken.
-  log="$build/zmtsim.log"
+  log="$build/zmtsim.$$.log"  # one per run, so that two runs do not share one
   start_simulator() {
     "$build/tools/zmtsim" --port "$1" >"$log" 2>&1 &
     sim=$!
@@ -28,13 +28,14 @@ if [ "${ZMT_SIMULATOR:-1}" != 0 ]; then
   }
   if [ "$(id -u)" -eq 0 ]; then first=23; else first=2323; fi
   if start_simulator "$first" || start_simulator 0; then
-    trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT
+    trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true; rm -f "$log"' EXIT
     port="$(sed -n 's/^telnet server on 127\.0\.0\.1 port //p' "$log")"
     pty="$(sed -n 's/^pseudo-terminal //p' "$log")"
     if [ "$port" = 23 ]; then hint="the window's defaults reach it"; else hint="type $port into the TCP/IP Port: field"; fi
     echo "run: simulated ZMT device on TCP/IP 127.0.0.1 port $port ($hint), serial side $pty; its log: $log"
   else
-    echo "run: the device simulator did not start (see $log); starting the console alone"
+    echo "run: the device simulator did not start ($(tail -n 1 "$log")); starting the console alone"
+    rm -f "$log"
   fi
 fi
 "$build/src/zmtteszt" "$@"

@@ -10,22 +10,26 @@ char ReceiveQueue::ReadChar() {
   return bytes_[readPos_++];
 }
 
-void ReceiveQueue::Deliver(const Offer& offer) {
-  if (delivering_ || !offer) return;  // the running handler sees these bytes next time
+bool ReceiveQueue::Deliver(const Offer& offer) {
+  if (delivering_ || !offer || Waiting() == 0) return false;  // the running handler sees them next
   delivering_ = true;
   const std::uint64_t generation = generation_;
-  while (Waiting() > 0) {
-    const auto count = static_cast<std::uint16_t>(std::min(Waiting(), kMaxOffer));
-    const std::size_t before = readPos_;
-    offer(count);
-    if (generation != generation_) break;  // the handler closed the link
-    if (readPos_ - before < count) break;  // unread bytes wait for new ones
-  }
-  if (generation == generation_) {
+  const auto count = static_cast<std::uint16_t>(std::min(Waiting(), kMaxOffer));
+  const std::size_t before = readPos_;
+  offer(count);
+  delivering_ = false;
+  if (generation != generation_) return false;  // the handler closed the link
+  const bool readAll = readPos_ - before >= count;
+  if (readPos_ == bytes_.size()) {
+    bytes_.clear();
+    readPos_ = 0;
+  } else if (readPos_ > bytes_.size() / 2) {
+    // Dropped now and then, not per piece, so a large backlog costs what
+    // its bytes cost.
     bytes_.erase(0, readPos_);
     readPos_ = 0;
   }
-  delivering_ = false;
+  return readAll && Waiting() > 0;  // unread bytes wait for new ones
 }
 
 void ReceiveQueue::Clear() {

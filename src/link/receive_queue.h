@@ -31,8 +31,10 @@ class ReceiveQueue {
   // Bytes the handler has read since the port was made (for diagnostics).
   std::uint64_t Consumed() const { return consumed_; }
 
-  // Offers what waits, as often as the handler reads all it was offered.
-  void Deliver(const Offer& offer);
+  // Offers one piece of what waits. True when the handler read all of it
+  // and more waits: the port then offers the next piece from its event loop,
+  // so that a large backlog never holds the window for long.
+  bool Deliver(const Offer& offer);
   // Drops every waiting byte and gives the memory back (a closed link).
   void Clear();
 

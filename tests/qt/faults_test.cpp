@@ -12,6 +12,7 @@
 
 #include "core/texts.h"
 #include "support/console_under_test.h"
+#include "support/event_loop.h"
 #include "support/memory.h"
 #include "support/modal_closer.h"
 #include "support/pty_pair.h"
@@ -111,12 +112,12 @@ class FaultsTest : public QObject {
     for (int i = 0; i < 100; ++i) {
       peer.Send(block);
       // Keep at most a few MB in flight, as a real link would.
-      QVERIFY(QTest::qWaitFor(
+      QVERIFY(test_support::RunUntil(
           [&] { return app->Port().BytesRead() - readBefore >= std::uint64_t(i) * block.size(); },
           10000));
     }
     peer.Send("\r\nV2.00 \r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(Answer(), QStringLiteral("2.00 "), 20000);
+    QVERIFY(test_support::RunUntil([&] { return Answer() == QStringLiteral("2.00 "); }, 20000));
     const long growth = test_support::PeakResidentKilobytes() - before;
     QVERIFY2(growth < 32 * 1024, (std::to_string(growth) + " kB more at the peak").c_str());
     QVERIFY(app->Form1().RxBuffer.size() <= 4096);

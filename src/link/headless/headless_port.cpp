@@ -35,15 +35,31 @@ void HeadlessPort::Write(std::string_view bytes) {
 }
 
 void HeadlessPort::Receive(std::string bytes, std::int64_t afterMs) {
-  loop_.PostAt(loop_.Now() + afterMs, [this, bytes = std::move(bytes)] { ReceiveNow(bytes); });
+  loop_.PostAt(loop_.Now() + afterMs, [this, bytes = std::move(bytes)] {
+    if (!open_) return;
+    received_.Append(bytes);
+    DeliverWaiting();
+  });
 }
 
 void HeadlessPort::ReceiveNow(std::string_view bytes) {
   if (!open_) return;
   received_.Append(bytes);
-  if (!onTriggerAvail_) return;
-  received_.Deliver([this](std::uint16_t count) {
-    guard_.Run([this, count] { onTriggerAvail_(*this, count); });
+  while (onTriggerAvail_ && received_.Deliver(Offer())) {
+  }
+}
+
+ReceiveQueue::Offer HeadlessPort::Offer() {
+  return
+      [this](std::uint16_t count) { guard_.Run([this, count] { onTriggerAvail_(*this, count); }); };
+}
+
+void HeadlessPort::DeliverWaiting() {
+  if (!onTriggerAvail_ || !received_.Deliver(Offer()) || deliveryPosted_) return;
+  deliveryPosted_ = true;  // the next piece from the loop, as the real port does
+  loop_.Post([this] {
+    deliveryPosted_ = false;
+    DeliverWaiting();
   });
 }
 

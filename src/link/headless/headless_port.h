@@ -39,7 +39,8 @@ class HeadlessPort : public Port {
   // The device sends `bytes`, arriving `afterMs` from now on the virtual
   // clock. Bytes that arrive while the port is closed are lost.
   void Receive(std::string bytes, std::int64_t afterMs = 0);
-  // The same, at once, without the loop (for measurements).
+  // The same, at once: every piece offered before it returns, without the
+  // loop (for measurements).
   void ReceiveNow(std::string_view bytes);
   // The connection ends without the console noticing (a TCP peer closing).
   void DropConnection();
@@ -65,6 +66,10 @@ class HeadlessPort : public Port {
   bool open_ = false;
   ReceiveQueue received_;
   TriggerAvail onTriggerAvail_;
+  bool deliveryPosted_ = false;
+
+  ReceiveQueue::Offer Offer();
+  void DeliverWaiting();
 };
 
 }  // namespace zmt::headless

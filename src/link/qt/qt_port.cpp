@@ -264,10 +264,24 @@ char QtPort::ReadChar() { return received_.ReadChar(); }
 
 void QtPort::Received(std::string_view bytes) {
   received_.Append(bytes);
+  DeliverWaiting();
+}
+
+void QtPort::DeliverWaiting() {
   if (!onTriggerAvail_) return;  // they wait for a handler
-  received_.Deliver([this](std::uint16_t count) {
+  const bool more = received_.Deliver([this](std::uint16_t count) {
     guard_.Run([this, count] { onTriggerAvail_(*this, count); });
   });
+  if (more && !deliveryPosted_) {
+    deliveryPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          deliveryPosted_ = false;
+          DeliverWaiting();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 }  // namespace zmt

@@ -54,6 +54,7 @@ class QtPort : public QObject, public Port {
                                const std::string& systemText = "") const;
   [[noreturn]] void FailTcp(FailureKind kind, const std::string& systemText = "") const;
   void Received(std::string_view bytes);
+  void DeliverWaiting();
 
   HandlerGuard& guard_;
   SerialDevices devices_;
@@ -73,6 +74,7 @@ class QtPort : public QObject, public Port {
   std::string waitingOut_;  // written before the connection is up
 
   ReceiveQueue received_;
+  bool deliveryPosted_ = false;
   TriggerAvail onTriggerAvail_;
 };
 
