@@ -38,9 +38,7 @@ class FaultsTest : public QObject {
     dir->Write("zmtteszt.ini", ini);
     app = test_support::StartConsole(*dir);
   }
-  void Click(const char* name) {
-    QTest::mouseClick(Find<QWidget>(w(), name), Qt::LeftButton, {}, QPoint(6, 8));
-  }
+  void Click(const char* name) { test_support::Click(w(), name); }
   bool InService() {
     return Find<QPushButton>(w(), "btnSend")->isEnabled() && app->Form1().ServiceActive;
   }

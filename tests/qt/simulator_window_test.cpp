@@ -36,9 +36,7 @@ class SimulatorWindowTest : public QObject {
   void StartOnTcp(const Simulator& sim) {
     Start("[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + sim.Port() + "\nMACHINEID=0\n");
   }
-  void Click(const char* name) {
-    QTest::mouseClick(Find<QWidget>(w(), name), Qt::LeftButton, {}, QPoint(6, 8));
-  }
+  void Click(const char* name) { test_support::Click(w(), name); }
   bool SendEnabled() { return Find<QPushButton>(w(), "btnSend")->isEnabled(); }
   QString Answer() { return Find<QLineEdit>(w(), "edtRecieve")->text(); }
   QString Log() { return Find<QPlainTextEdit>(w(), "mmRecieve")->toPlainText(); }

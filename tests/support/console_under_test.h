@@ -25,4 +25,10 @@ T* Find(QWidget& window, const char* name) {
   return widget;
 }
 
+// The operator's left click near a control's top left corner (on a check
+// box, its box).
+inline void Click(QWidget& window, const char* name) {
+  QTest::mouseClick(Find<QWidget>(window, name), Qt::LeftButton, {}, QPoint(6, 8));
+}
+
 }  // namespace zmt::test_support

@@ -106,18 +106,24 @@ TEST(Decoder, BeforeTheFirstCommandEveryLineIsIgnored) {
   EXPECT_EQ(console.ui.mmRecieve.Lines(), std::vector<std::string>{});
 }
 
+// A console in confirmed service mode that has sent ":ADC<input>;".
+struct AfterAdc : HeadlessConsole {
+  explicit AfterAdc(const std::string& input) {
+    ui.chkTcp.Click();
+    ui.chkService.Click();
+    port.Receive("SS\r\n");
+    ui.loop.RunPending();
+    ui.cbCmd.Pick(kAdc);
+    ui.cbParam.Type(input);
+    ui.btnSend.Click();
+  }
+};
+
 // End to end on the virtual clock: send, answer, log; a refused press leaves
 // an empty prefix for a late answer.
 TEST(Decoder, AnswersAfterACommandAreLoggedEachTimeWithTheCommandText) {
-  HeadlessConsole console;
+  AfterAdc console("2");
   auto& ui = console.ui;
-  ui.chkTcp.Click();
-  ui.chkService.Click();
-  console.port.Receive("SS\r\n");
-  ui.loop.RunPending();
-  ui.cbCmd.Pick(kAdc);
-  ui.cbParam.Type("2");
-  ui.btnSend.Click();
   console.port.Receive("00FF\r\n0010\r\n");
   ui.loop.RunPending();
   EXPECT_EQ(ui.mmRecieve.Lines(), (std::vector<std::string>{":ADC2;: 255", ":ADC2;: 16"}));
@@ -130,15 +136,8 @@ TEST(Decoder, AnswersAfterACommandAreLoggedEachTimeWithTheCommandText) {
 }
 
 TEST(Decoder, AFloodOfUndecodableLinesGivesOneReportAtATime) {
-  HeadlessConsole console;
+  AfterAdc console("1");
   auto& ui = console.ui;
-  ui.chkTcp.Click();
-  ui.chkService.Click();
-  console.port.Receive("SS\r\n");
-  ui.loop.RunPending();
-  ui.cbCmd.Pick(kAdc);
-  ui.cbParam.Type("1");
-  ui.btnSend.Click();
   int open = 0;
   int deepest = 0;
   ui.presenter.whileOpen = [&] {
