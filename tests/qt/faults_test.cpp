@@ -117,7 +117,9 @@ class FaultsTest : public QObject {
     peer.Send("\r\nV2.00 \r\n");
     QVERIFY(test_support::RunUntil([&] { return Answer() == QStringLiteral("2.00 "); }, 20000));
     const long growth = test_support::PeakResidentKilobytes() - before;
-    QVERIFY2(growth < 32 * 1024, (std::to_string(growth) + " kB more at the peak").c_str());
+    if (test_support::kResidentMemoryIsMeaningful) {
+      QVERIFY2(growth < 32 * 1024, (std::to_string(growth) + " kB more at the peak").c_str());
+    }
     QVERIFY(app->Form1().RxBuffer.size() <= 4096);
   }
 

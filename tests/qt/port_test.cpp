@@ -226,7 +226,9 @@ class PortTest : public QObject {
     QCOMPARE(got.data, "<" + data + ">");
     QVERIFY(port->Open());
     const long growth = test_support::PeakResidentKilobytes() - before;
-    QVERIFY2(growth < 32 * 1024, (std::to_string(growth) + " kB more at the peak").c_str());
+    if (test_support::kResidentMemoryIsMeaningful) {
+      QVERIFY2(growth < 32 * 1024, (std::to_string(growth) + " kB more at the peak").c_str());
+    }
   }
 
   void tcpPeerClosingClosesThePortAndOpenConnectsAgain_data() {

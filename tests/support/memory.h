@@ -15,6 +15,14 @@ inline long StatusKilobytes(const std::string& field) {
   return -1;
 }
 
+// Under AddressSanitizer freed memory is held in quarantine (256 MB by
+// default), so resident memory says nothing about the program's own use.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kResidentMemoryIsMeaningful = false;
+#else
+inline constexpr bool kResidentMemoryIsMeaningful = true;
+#endif
+
 inline long ResidentKilobytes() { return StatusKilobytes("VmRSS"); }
 inline long PeakResidentKilobytes() { return StatusKilobytes("VmHWM"); }
 
