@@ -26,19 +26,9 @@ namespace {
 const std::string kRequest0("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38\x00", 9);
 }
 
-class FaultsTest : public QObject {
+class FaultsTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
-  std::unique_ptr<test_support::TempDir> dir;
-  std::unique_ptr<ConsoleApp> app;
-  QWidget& w() { return app->Window(); }
-
-  void Start(const std::string& ini) {
-    dir = std::make_unique<test_support::TempDir>();
-    dir->Write("zmtteszt.ini", ini);
-    app = test_support::StartConsole(*dir);
-  }
-  void Click(const char* name) { test_support::Click(w(), name); }
   bool InService() {
     return Find<QPushButton>(w(), "btnSend")->isEnabled() && app->Form1().ServiceActive;
   }
@@ -65,10 +55,7 @@ class FaultsTest : public QObject {
   }
 
  private slots:
-  void cleanup() {
-    app.reset();
-    dir.reset();
-  }
+  void cleanup() { Stop(); }
 
   // The half line stays in the reader's buffer (closing a link does not
   // touch it) and ends with the next line end; the next click pass connects

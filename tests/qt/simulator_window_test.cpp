@@ -21,22 +21,12 @@ namespace zmt {
 using test_support::Find;
 using test_support::Simulator;
 
-class SimulatorWindowTest : public QObject {
+class SimulatorWindowTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
-  std::unique_ptr<test_support::TempDir> dir;
-  std::unique_ptr<ConsoleApp> app;
-  QWidget& w() { return app->Window(); }
-
-  void Start(const std::string& ini) {
-    dir = std::make_unique<test_support::TempDir>();
-    dir->Write("zmtteszt.ini", ini);
-    app = test_support::StartConsole(*dir);
-  }
   void StartOnTcp(const Simulator& sim) {
     Start("[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + sim.Port() + "\nMACHINEID=0\n");
   }
-  void Click(const char* name) { test_support::Click(w(), name); }
   bool SendEnabled() { return Find<QPushButton>(w(), "btnSend")->isEnabled(); }
   QString Answer() { return Find<QLineEdit>(w(), "edtRecieve")->text(); }
   QString Log() { return Find<QPlainTextEdit>(w(), "mmRecieve")->toPlainText(); }
@@ -79,10 +69,7 @@ class SimulatorWindowTest : public QObject {
   void Screenshot(const char* name) { Screenshot(w(), name); }
 
  private slots:
-  void cleanup() {
-    app.reset();
-    dir.reset();
-  }
+  void cleanup() { Stop(); }
 
   void theTypicalExchangeOverTcp() {
     Simulator sim;

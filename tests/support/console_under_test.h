@@ -31,4 +31,23 @@ inline void Click(QWidget& window, const char* name) {
   QTest::mouseClick(Find<QWidget>(window, name), Qt::LeftButton, {}, QPoint(6, 8));
 }
 
+// A console started afresh in its own folder, with the given settings file.
+struct StartedConsole {
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<ConsoleApp> app;
+
+  void Start(const std::string& ini) {
+    app.reset();
+    dir = std::make_unique<TempDir>();
+    dir->Write("zmtteszt.ini", ini);
+    app = StartConsole(*dir);
+  }
+  void Stop() {
+    app.reset();
+    dir.reset();
+  }
+  QWidget& w() { return app->Window(); }
+  void Click(const char* name) { test_support::Click(w(), name); }
+};
+
 }  // namespace zmt::test_support
