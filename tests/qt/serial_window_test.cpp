@@ -51,8 +51,8 @@ class SerialWindowTest : public QObject {
     // A version line with a byte of the device's code page: 0xE9 is "é".
     device.Send("V1.2\xE9x tail\r\n");
     QTRY_COMPARE(Find<QLineEdit>(w, "edtRecieve")->text(), QString::fromUtf8("1.2éx"));
-    QCOMPARE(Find<QPlainTextEdit>(w, "mmRecieve")->toPlainText(),
-             QString::fromUtf8(":VER;: 1.2éx"));
+    QTRY_COMPARE(Find<QPlainTextEdit>(w, "mmRecieve")->toPlainText(),
+                 QString::fromUtf8(":VER;: 1.2éx"));
 
     // The settings file's [PORTS] survives the close untouched.
     Click(w, "btnClose");

@@ -80,7 +80,7 @@ class SimulatorWindowTest : public QObject, test_support::StartedConsole {
     const QString reading = Send(0, QStringLiteral("2"));
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d+$")).match(reading).hasMatch(),
              qPrintable(reading));
-    QCOMPARE(Log(), QStringLiteral(":ADC2;: ") + reading);
+    QTRY_COMPARE(Log(), QStringLiteral(":ADC2;: ") + reading);
     QVERIFY(sim.Logged(":ADC2;"));
     Send(6);
     Send(10);
@@ -138,7 +138,7 @@ class SimulatorWindowTest : public QObject, test_support::StartedConsole {
     Send(3, {}, 16);                                 // CH: 434,7
     QCOMPARE(Send(6),
              QString::fromUtf8(" Gépcím:0   Átvitel: 1200   RF Power: -2   RF channel: 434,7 "));
-    QCOMPARE(
+    QTRY_COMPARE(
         Log().split('\n').last(),
         QString::fromUtf8(":GP;:  Gépcím:0   Átvitel: 1200   RF Power: -2   RF channel: 434,7 "));
   }
@@ -211,7 +211,7 @@ class SimulatorWindowTest : public QObject, test_support::StartedConsole {
     QVERIFY(EnterServiceMode("chkCom"));
     QVERIFY(sim.Logged("pty: service request for address 0 accepted"));
     QCOMPARE(Send(10).size(), 5);
-    QVERIFY(Log().startsWith(QStringLiteral(":VER;: ")));
+    QTRY_VERIFY(Log().startsWith(QStringLiteral(":VER;: ")));
   }
 };
 

@@ -8,7 +8,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "console/qt/indicator_shape.h"
@@ -129,27 +132,44 @@ void QtProgressBar::Show() {
 }
 
 QtMemo::QtMemo(QPlainTextEdit* widget)
-    : widget_(widget), hasLines_(!widget->document()->isEmpty()) {}
+    : widget_(widget), hasLines_(!widget->document()->isEmpty()) {
+  flush_.setSingleShot(true);
+  flush_.setInterval(0);
+  QObject::connect(&flush_, &QTimer::timeout, widget_, [this] { Flush(); });
+}
+bool QtMemo::HasLines() const { return hasLines_ || !widget_->document()->isEmpty(); }
 std::vector<std::string> QtMemo::Lines() const {
+  const_cast<QtMemo*>(this)->Flush();
   // An empty document is either no lines or one empty line; we remember which.
   std::vector<std::string> lines;
-  if (!hasLines_ && widget_->document()->isEmpty()) return lines;
+  if (!HasLines()) return lines;
   for (const QString& line : widget_->toPlainText().split(QLatin1Char('\n'))) {
     lines.push_back(FromQt(line));
   }
   return lines;
 }
 void QtMemo::Clear() {
+  batch_.Clear();
+  flush_.stop();
   widget_->clear();
   hasLines_ = false;
 }
 void QtMemo::AppendLine(const std::string& line) {
-  if (!hasLines_ && widget_->document()->isEmpty()) {
-    widget_->setPlainText(ToQt(line));
-  } else {
-    widget_->appendPlainText(ToQt(line));
-  }
+  batch_.Add(line, HasLines());
+  if (!flush_.isActive()) flush_.start();
+}
+void QtMemo::Flush() {
+  flush_.stop();
+  if (batch_.Empty()) return;
+  // The view follows the new lines only if it showed the last line before,
+  // so an operator reading further up is not pulled away.
+  QScrollBar* bar = widget_->verticalScrollBar();
+  const bool followEnd = bar->value() == bar->maximum();
+  QTextCursor end(widget_->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(ToQt(batch_.Take()));
   hasLines_ = true;
+  if (followEnd) bar->setValue(bar->maximum());
 }
 
 QtTimer::QtTimer(int interval, HandlerGuard& guard) {

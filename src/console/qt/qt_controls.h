@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "console/handler_guard.h"
+#include "console/log_batch.h"
 #include "core/controls.h"
 
 class QCheckBox;
@@ -122,16 +123,24 @@ class QtProgressBar : public ProgressBar {
   int max_ = 100;
 };
 
+// Appended lines reach the widget once per turn of the event loop, all in one
+// insertion: a device that answers in bursts costs one layout per burst, not
+// one per line, and the lines share paragraphs (see LogBatch).
 class QtMemo : public Memo {
  public:
   explicit QtMemo(QPlainTextEdit* widget);
   std::vector<std::string> Lines() const override;
   void Clear() override;
   void AppendLine(const std::string& line) override;
+  // Puts what waits into the widget now.
+  void Flush();
 
  private:
+  bool HasLines() const;
   QPlainTextEdit* widget_;
   bool hasLines_;
+  LogBatch batch_;
+  QTimer flush_;
 };
 
 class QtTimer : public Timer {

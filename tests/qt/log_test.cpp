@@ -1,0 +1,133 @@
+// The log as the operator sees it: every appended line is a line of the
+// widget, wherever its text is read (the widget, the clipboard, a screen
+// reader), however many lines come at once.
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+#include <string>
+#include <vector>
+
+#include "console/log_batch.h"
+#include "console/qt/qt_controls.h"
+
+namespace zmt {
+
+namespace {
+
+std::vector<std::string> SomeLines(int count) {
+  std::vector<std::string> lines{"", ":GP;:  Gépcím:0   Átvitel: 1200 "};
+  for (int i = 2; i < count; ++i) lines.push_back(":VDD;: " + std::to_string(3000 + i));
+  return lines;
+}
+
+QString Joined(const std::vector<std::string>& lines) {
+  QStringList joined;
+  for (const auto& line : lines) joined << QString::fromStdString(line);
+  return joined.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class LogTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QPlainTextEdit> widget;
+  std::unique_ptr<QtMemo> memo;
+
+  void Append(const std::vector<std::string>& lines) {
+    for (const auto& line : lines) memo->AppendLine(line);
+  }
+
+ private slots:
+  void init() {
+    widget = std::make_unique<QPlainTextEdit>();
+    widget->setLineWrapMode(QPlainTextEdit::NoWrap);
+    widget->resize(641, 161);
+    widget->show();
+    memo = std::make_unique<QtMemo>(widget.get());
+  }
+  void cleanup() {
+    memo.reset();
+    widget.reset();
+  }
+
+  void aBurstOfLinesArrivesWholeAndSharesParagraphs() {
+    const auto lines = SomeLines(1000);
+    Append(lines);
+    QCOMPARE(memo->Lines(), lines);  // the console reads what it wrote at once
+    QCoreApplication::processEvents();
+    QCOMPARE(widget->toPlainText(), Joined(lines));
+    // One paragraph per line would cost the document several hundred bytes a line.
+    QVERIFY2(widget->document()->blockCount() <= 1000 / LogBatch::kLinesPerParagraph + 1,
+             qPrintable(QString::number(widget->document()->blockCount())));
+    // A later line continues the log below the last one.
+    memo->AppendLine("next");
+    QCOMPARE(memo->Lines().back(), std::string("next"));
+    QCOMPARE(memo->Lines().size(), lines.size() + 1);
+  }
+
+  void copiedAndReadAloudTheLinesAreLines() {
+    const auto lines = SomeLines(40);
+    Append(lines);
+    QCoreApplication::processEvents();
+    widget->selectAll();
+    widget->copy();
+    QCOMPARE(QApplication::clipboard()->text(), Joined(lines));
+
+    QAccessibleInterface* log = QAccessible::queryAccessibleInterface(widget.get());
+    QVERIFY(log && log->textInterface());
+    const QString all = widget->toPlainText();
+    const int third = static_cast<int>(all.indexOf(QStringLiteral(":VDD;: 3002")));
+    int start = 0;
+    int end = 0;
+    const QString line =
+        log->textInterface()->textAtOffset(third + 2, QAccessible::LineBoundary, &start, &end);
+    QCOMPARE(line.trimmed(), QStringLiteral(":VDD;: 3002"));
+  }
+
+  void theViewFollowsNewLinesOnlyWhenItShowedTheEnd() {
+    Append(SomeLines(200));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = widget->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(10);  // the operator reads further up
+    Append(SomeLines(50));
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), 10);
+
+    bar->setValue(bar->maximum());
+    Append(SomeLines(50));
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum());
+  }
+
+  void theOperatorsOwnTextStaysAndNewLinesGoBelowIt() {
+    widget->setFocus();
+    QTest::keyClicks(widget.get(), QStringLiteral("jegyzet"));
+    memo->AppendLine(":ADC2;: 255");
+    QCoreApplication::processEvents();
+    QCOMPARE(widget->toPlainText(), QStringLiteral("jegyzet\n:ADC2;: 255"));
+  }
+
+  void clearingDropsLinesNotYetShown() {
+    Append(SomeLines(5));
+    memo->Clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(widget->toPlainText(), QString());
+    QVERIFY(memo->Lines().empty());
+    memo->AppendLine("");  // one empty line is a line
+    QCOMPARE(memo->Lines(), std::vector<std::string>{""});
+  }
+};
+
+}  // namespace zmt
+
+QTEST_MAIN(zmt::LogTest)
+#include "log_test.moc"
