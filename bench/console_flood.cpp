@@ -51,9 +51,11 @@ constexpr std::size_t kReaderCap = 4096;
 constexpr qint64 kQuietNs = 3'000'000'000;  // no data for this long: the flood is over
 constexpr qint64 kGiveUpMs = 300000;
 
-// The log's lines: an empty document holds none (QtMemo keeps the same rule).
+// The log's lines as the operator sees them (several share a paragraph): an
+// empty document holds none (QtMemo keeps the same rule).
 int LogLines(QPlainTextEdit& log) {
-  return log.document()->isEmpty() ? 0 : log.document()->blockCount();
+  if (log.document()->isEmpty()) return 0;
+  return static_cast<int>(log.toPlainText().count(QLatin1Char('\n'))) + 1;
 }
 
 // Runs the loop until `done` or `quietNs` without data, within `limitMs`.
@@ -177,10 +179,10 @@ Figures Run(int answerLines, int commands) {
   heartbeat.stop();
   f.seconds = static_cast<double>(std::max<qint64>(lastDataNs, 1)) / 1e9;
   f.bytesRead = port.BytesRead() - bytesBefore;
-  f.logged = LogLines(log) - linesBefore;
   f.stallMs = static_cast<double>(longestGapNs) / 1e6;
 
   Settle();
+  f.logged = LogLines(log) - linesBefore;
   f.rssOpen = ResidentKilobytes();
   f.textChars = log.document()->characterCount();
   click("chkTcp");
