@@ -72,7 +72,7 @@ void ReceivePath(benchmark::State& state, int row, const std::string& line) {
     for (std::size_t at = 0; at < bytes.size(); at += chunk) {
       port.ReceiveNow(std::string_view(bytes).substr(at, chunk));
     }
-    lines += ui.mmRecieve.Lines().size();
+    lines += ui.mmRecieve.LineCount();
   }
   if (lines != state.iterations() * MemchrSplit(bytes)) state.SkipWithError("lines were lost");
   const double seconds = static_cast<double>(state.iterations()) * bytes.size();

@@ -37,7 +37,7 @@ Outcome Run(std::uint8_t flags, std::string_view stream, std::uint32_t splitSeed
   const zmt::Console console{ui.controls(), port, state};
   port.SetOnTriggerAvail([&](zmt::Port& cp, std::uint16_t count) {
     zmt::ReadAnswers(console, cp, count,
-                     [&](const std::string& line) { zmt::ProcessAnswer(console, line); });
+                     [&](std::string_view line) { zmt::ProcessAnswer(console, line); });
     ZMT_FUZZ_CHECK(state.RxBuffer.size() <= zmt::kRxBufferCap);
   });
   port.SetOpen(true);

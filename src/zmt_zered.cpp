@@ -67,14 +67,14 @@ void TForm1::cbCmdChange() { PresentSelectedCommand(console_); }
 void TForm1::btnSendClick() { SendCommand(console_); }
 
 void TForm1::ApdWSPTriggerAvail(Port& cp, std::uint16_t count) {
-  ReadAnswers(console_, cp, count, [this](const std::string& line) { ProcessAnswer(line); });
+  ReadAnswers(console_, cp, count, [this](std::string_view line) { ProcessAnswer(line); });
 }
 
 void TForm1::tmr0Timer() { ServiceProgressTick(console_); }
 
 void TForm1::tmr1Timer() { ServiceTimeout(console_); }
 
-void TForm1::ProcessAnswer(const std::string& line) { zmt::ProcessAnswer(console_, line); }
+void TForm1::ProcessAnswer(std::string_view line) { zmt::ProcessAnswer(console_, line); }
 
 void TForm1::LoadSettings() {
   zmt::LoadSettings(c_, *IniFile);

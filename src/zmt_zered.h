@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/ini_document.h"
 #include "core/console_state.h"
@@ -32,7 +33,7 @@ class TForm1 : public ConsoleState {
   void tmr1Timer();
 
   // Methods no event calls directly.
-  void ProcessAnswer(const std::string& line);
+  void ProcessAnswer(std::string_view line);
   void LoadSettings();
   void SaveSettings();
 

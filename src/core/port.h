@@ -2,6 +2,7 @@
 // The port component as the console uses it: one instance that carries the
 // serial link or the TCP link. Toolkit-free; the Qt implementation and the
 // test fakes implement it.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,8 +33,11 @@ class Port {
 
   // Queues the whole text and returns; raises PortNotOpenError when closed.
   virtual void Write(std::string_view bytes) = 0;
-  // The next received byte.
+  // The next received byte; 0 when none waits.
   virtual char ReadChar() = 0;
+  // Up to `count` received bytes appended to `into` at once, as many
+  // ReadChar calls would give them; returns how many there were.
+  virtual std::size_t ReadInto(std::string& into, std::size_t count) = 0;
 
   // Raised when received bytes wait; count is how many are offered (never
   // more than the 16-bit count holds; our ports offer them in pieces).

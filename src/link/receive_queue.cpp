@@ -10,6 +10,14 @@ char ReceiveQueue::ReadChar() {
   return bytes_[readPos_++];
 }
 
+std::size_t ReceiveQueue::ReadInto(std::string& into, std::size_t count) {
+  const std::size_t n = std::min(count, Waiting());
+  into.append(bytes_, readPos_, n);
+  readPos_ += n;
+  consumed_ += n;
+  return n;
+}
+
 bool ReceiveQueue::Deliver(const Offer& offer) {
   if (delivering_ || !offer || Waiting() == 0) return false;  // the running handler sees them next
   delivering_ = true;

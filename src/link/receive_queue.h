@@ -27,6 +27,8 @@ class ReceiveQueue {
   void Append(std::string_view bytes) { bytes_.append(bytes); }
   // The next waiting byte; 0 when none waits.
   char ReadChar();
+  // Up to `count` waiting bytes appended to `into`; returns how many.
+  std::size_t ReadInto(std::string& into, std::size_t count);
   std::size_t Waiting() const { return bytes_.size() - readPos_; }
   // Bytes the handler has read since the port was made (for diagnostics).
   std::uint64_t Consumed() const { return consumed_; }

@@ -38,8 +38,18 @@ std::string ParameterRecord(std::string_view line, const ParamKindList& kinds) {
   const std::string& channel =
       Choice(kinds, kRowChannel, ReadPiece(std::string(Characters(line, 8, 9))));
   using namespace texts;
-  return kRecordAddress + DecimalText(address) + kRecordGap + kRecordBaud + baud + kRecordGap +
-         kRecordPower + power + kRecordGap + kRecordChannel + channel + " ";
+  const std::string addressText = DecimalText(address);
+  std::string record;
+  record.reserve(96);
+  for (const std::string_view piece :
+       {std::string_view(kRecordAddress), std::string_view(addressText),
+        std::string_view(kRecordGap), std::string_view(kRecordBaud), std::string_view(baud),
+        std::string_view(kRecordGap), std::string_view(kRecordPower), std::string_view(power),
+        std::string_view(kRecordGap), std::string_view(kRecordChannel), std::string_view(channel),
+        std::string_view(" ")}) {
+    record += piece;
+  }
+  return record;
 }
 
 }  // namespace
@@ -53,7 +63,7 @@ DecodedAnswer DecodeAnswer(std::string_view line, std::string_view format,
   return {"", false};  // no row has another format
 }
 
-void ProcessAnswer(const Console& console, const std::string& line) {
+void ProcessAnswer(const Console& console, std::string_view line) {
   const ConsoleState& state = console.state;
   if (state.LastCmdIndex < 0) return;
   if (line == "*") {
@@ -64,7 +74,11 @@ void ProcessAnswer(const Console& console, const std::string& line) {
   const DecodedAnswer answer = DecodeAnswer(line, format, state.ParamKinds);
   console.c.edtRecieve.SetText(answer.text);
   if (answer.logged) {
-    console.c.mmRecieve.AppendLine(state.LastCmdText + ": " + console.c.edtRecieve.Text());
+    const std::string shown = console.c.edtRecieve.Text();
+    std::string logLine;
+    logLine.reserve(state.LastCmdText.size() + 2 + shown.size());
+    logLine.append(state.LastCmdText).append(": ").append(shown);
+    console.c.mmRecieve.AppendLine(logLine);
   }
 }
 

@@ -20,6 +20,6 @@ DecodedAnswer DecodeAnswer(std::string_view line, std::string_view format,
                            const ParamKindList& kinds);
 
 // ProcessAnswer: nothing before the first command; "*" is the refusal.
-void ProcessAnswer(const Console& console, const std::string& line);
+void ProcessAnswer(const Console& console, std::string_view line);
 
 }  // namespace zmt

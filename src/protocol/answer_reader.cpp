@@ -1,5 +1,6 @@
 #include "protocol/answer_reader.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -9,8 +10,14 @@ namespace zmt {
 
 namespace {
 
-void AppendReceived(std::string& rxBuffer, char c) {
-  if (c != '\0') rxBuffer += c;  // byte 0 never reaches a line
+void AppendReceived(std::string& rxBuffer, Port& cp, std::uint16_t count) {
+  const std::size_t from = rxBuffer.size();
+  cp.ReadInto(rxBuffer, count);
+  // Byte 0 never reaches a line (a character read that finds nothing gives
+  // 0 too, so a short read is the same as reading the whole count).
+  rxBuffer.erase(
+      std::remove(rxBuffer.begin() + static_cast<std::ptrdiff_t>(from), rxBuffer.end(), '\0'),
+      rxBuffer.end());
 }
 
 void ApplyCap(std::string& rxBuffer) {
@@ -46,9 +53,9 @@ class LineCutter {
 }  // namespace
 
 void ReadAnswers(const Console& console, Port& cp, std::uint16_t count,
-                 const std::function<void(const std::string&)>& processAnswer) {
+                 const std::function<void(std::string_view)>& processAnswer) {
   std::string& rx = console.state.RxBuffer;
-  for (int i = 0; i < count; ++i) AppendReceived(rx, cp.ReadChar());
+  AppendReceived(rx, cp, count);
   ApplyCap(rx);
   // Service mode is looked at anew for each line: a status line holds for
   // the lines behind it.
@@ -59,7 +66,7 @@ void ReadAnswers(const Console& console, Port& cp, std::uint16_t count,
     } else if (*line == "N") {
       ApplyNormalMode(console);
     } else if (console.state.ServiceActive) {
-      processAnswer(std::string(*line));
+      processAnswer(*line);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/console_state.h"
 
@@ -17,6 +18,6 @@ inline constexpr std::size_t kRxBufferCap = 4096;
 // and handles every complete line. An error of processAnswer leaves the
 // lines behind the failing one in RxBuffer for the next event.
 void ReadAnswers(const Console& console, Port& cp, std::uint16_t count,
-                 const std::function<void(const std::string&)>& processAnswer);
+                 const std::function<void(std::string_view)>& processAnswer);
 
 }  // namespace zmt

@@ -16,8 +16,8 @@ struct Reader {
   ConsoleState state;
   Console console{ui.controls(), port, state};
   std::vector<std::string> events;  // the lines handed on
-  std::function<void(const std::string&)> process = [this](const std::string& line) {
-    events.push_back("line:" + line);
+  std::function<void(std::string_view)> process = [this](std::string_view line) {
+    events.push_back("line:" + std::string(line));
   };
 
   Reader() {
@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reader, ADecoderErrorLeavesTheLinesBehindItForTheNextEvent) {
   Reader reader;
   reader.state.ServiceActive = true;
-  reader.process = [&](const std::string& line) {
-    reader.events.push_back("line:" + line);
+  reader.process = [&](std::string_view line) {
+    reader.events.push_back("line:" + std::string(line));
     if (line == "bad") throw std::runtime_error("'$bad' is not a valid integer value");
   };
   reader.Receive("bad\r\ngood\r\n");

@@ -112,4 +112,23 @@ ErrorPresenter::Choice HErrorPresenter::Present(const std::string& text) {
   return answer;
 }
 
+std::vector<std::string> HMemo::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(ends_.size());
+  std::size_t begin = 0;
+  for (const std::size_t end : ends_) {
+    lines.emplace_back(text_, begin, end - begin);
+    begin = end;
+  }
+  return lines;
+}
+void HMemo::Clear() {
+  text_.clear();
+  ends_.clear();
+}
+void HMemo::AppendLine(const std::string& line) {
+  text_ += line;
+  ends_.push_back(text_.size());
+}
+
 }  // namespace zmt::headless

@@ -137,15 +137,19 @@ class HProgressBar : public ProgressBar {
   int max_ = 100;
 };
 
+// Lines kept end to end in one text, so a long run costs its text and an
+// offset per line, as the window's log does.
 class HMemo : public Memo {
  public:
-  explicit HMemo(std::string firstLine) : lines_{std::move(firstLine)} {}
-  std::vector<std::string> Lines() const override { return lines_; }
-  void Clear() override { lines_.clear(); }
-  void AppendLine(const std::string& line) override { lines_.push_back(line); }
+  explicit HMemo(const std::string& firstLine) { AppendLine(firstLine); }
+  std::vector<std::string> Lines() const override;
+  std::size_t LineCount() const { return ends_.size(); }
+  void Clear() override;
+  void AppendLine(const std::string& line) override;
 
  private:
-  std::vector<std::string> lines_;
+  std::string text_;
+  std::vector<std::size_t> ends_;
 };
 
 class HTimer : public Timer {

@@ -34,6 +34,9 @@ class HeadlessPort : public Port {
   // when told to (failWrite).
   void Write(std::string_view bytes) override;
   char ReadChar() override { return received_.ReadChar(); }
+  std::size_t ReadInto(std::string& into, std::size_t count) override {
+    return received_.ReadInto(into, count);
+  }
   void SetOnTriggerAvail(TriggerAvail handler) override { onTriggerAvail_ = std::move(handler); }
 
   // The device sends `bytes`, arriving `afterMs` from now on the virtual

@@ -261,6 +261,9 @@ void QtPort::SendToNetwork(std::string_view bytes) {
 }
 
 char QtPort::ReadChar() { return received_.ReadChar(); }
+std::size_t QtPort::ReadInto(std::string& into, std::size_t count) {
+  return received_.ReadInto(into, count);
+}
 
 void QtPort::Received(std::string_view bytes) {
   received_.Append(bytes);

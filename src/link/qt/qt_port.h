@@ -35,6 +35,7 @@ class QtPort : public QObject, public Port {
   bool Open() const override { return open_; }
   void Write(std::string_view bytes) override;
   char ReadChar() override;
+  std::size_t ReadInto(std::string& into, std::size_t count) override;
   void SetOnTriggerAvail(TriggerAvail handler) override { onTriggerAvail_ = std::move(handler); }
 
   bool Connected() const { return connected_; }
