@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "console/qt/qt_controls.h"
 #include "support/console_under_test.h"
 #include "support/memory.h"
 #include "support/modal_closer.h"
@@ -45,6 +46,7 @@ using zmt::test_support::ResidentKilobytes;
 
 constexpr int kDefaultLines = 200000;
 constexpr int kPacedAnswer = 500;     // lines per command in the paced run
+constexpr int kTrickleLines = 20000;  // a line per turn is slow: every line is drawn
 constexpr int kVddRow = 9;            // answers HEX, and the answer is logged
 constexpr std::size_t kWireLine = 6;  // "0CE4" CR LF
 constexpr std::size_t kReaderCap = 4096;
@@ -222,10 +224,22 @@ BareLog RunBareLog(int count, const QString& variant) {
   const long before = ResidentKilobytes();
   QElapsedTimer clock;
   clock.start();
-  log.setPlainText(lines.front());
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    log.appendPlainText(lines[i]);
-    if (i % kPacedAnswer == 0) QCoreApplication::processEvents();
+  if (variant.startsWith(QStringLiteral("log-"))) {
+    // The console's own log, fed `perTurn` lines per turn of the loop: a
+    // device that trickles, each line shown as it comes.
+    const int perTurn = variant.mid(4).toInt();
+    zmt::QtMemo memo(&log);
+    memo.Clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      memo.AppendLine(lines[i].toStdString());
+      if ((i + 1) % static_cast<std::size_t>(perTurn) == 0) QCoreApplication::processEvents();
+    }
+  } else {
+    log.setPlainText(lines.front());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      log.appendPlainText(lines[i]);
+      if (i % kPacedAnswer == 0) QCoreApplication::processEvents();
+    }
   }
   QCoreApplication::processEvents();
   BareLog bare;
@@ -343,6 +357,17 @@ int main(int argc, char** argv) {
     const BareLog other = BareLogInChild(argv[0], lines, variant);
     std::printf("  %-8s: %9.0f lines/s, %.1f bytes per line beyond the text\n", variant,
                 other.linesPerSecond, other.bytesPerLine - other.textPerLine);
+  }
+  // Each turn's lines go into the widget at once; a device that trickles
+  // gives few per turn, and every line is drawn as it comes.
+  const int trickle = std::min(lines, kTrickleLines);
+  std::printf("the console's log alone, %d lines, the loop run after every few:\n", trickle);
+  for (const char* variant : {"log-1", "log-16", "log-500"}) {
+    const BareLog log = BareLogInChild(argv[0], trickle, variant);
+    std::printf(
+        "  %-2s a turn: %9.0f lines/s, %.1f bytes per line beyond the text (target < 100: %s)\n",
+        variant + 4, log.linesPerSecond, log.bytesPerLine - log.textPerLine,
+        Verdict(log.bytesPerLine - log.textPerLine < 100.0));
   }
   return 0;
 }

@@ -139,7 +139,7 @@ QtMemo::QtMemo(QPlainTextEdit* widget)
 }
 bool QtMemo::HasLines() const { return hasLines_ || !widget_->document()->isEmpty(); }
 std::vector<std::string> QtMemo::Lines() const {
-  const_cast<QtMemo*>(this)->Flush();
+  Flush();
   // An empty document is either no lines or one empty line; we remember which.
   std::vector<std::string> lines;
   if (!HasLines()) return lines;
@@ -158,7 +158,7 @@ void QtMemo::AppendLine(const std::string& line) {
   batch_.Add(line, HasLines());
   if (!flush_.isActive()) flush_.start();
 }
-void QtMemo::Flush() {
+void QtMemo::Flush() const {
   flush_.stop();
   if (batch_.Empty()) return;
   // The view follows the new lines only if it showed the last line before,

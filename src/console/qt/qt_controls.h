@@ -132,15 +132,16 @@ class QtMemo : public Memo {
   std::vector<std::string> Lines() const override;
   void Clear() override;
   void AppendLine(const std::string& line) override;
-  // Puts what waits into the widget now.
-  void Flush();
+  // Puts what waits into the widget now. Const: the waiting lines are
+  // already the log's, only not yet shown.
+  void Flush() const;
 
  private:
   bool HasLines() const;
   QPlainTextEdit* widget_;
-  bool hasLines_;
-  LogBatch batch_;
-  QTimer flush_;
+  mutable bool hasLines_;
+  mutable LogBatch batch_;
+  mutable QTimer flush_;
 };
 
 class QtTimer : public Timer {
