@@ -165,6 +165,23 @@ TEST(HeadlessContract, BytesAreOfferedInBoundedPiecesAndUnreadBytesWaitForNewOne
   EXPECT_EQ(rig.received, std::string(100000, 'x') + "!");
 }
 
+TEST(HeadlessContract, ReadingAtOnceTakesWhatCharacterReadsWouldAndLeavesTheRest) {
+  Rig rig;
+  std::vector<std::size_t> taken;
+  rig.port.SetOnTriggerAvail([&](Port& cp, std::uint16_t) {
+    taken.push_back(cp.ReadInto(rig.received, rig.received.empty() ? 3 : 100));
+    if (rig.received.size() == 3) rig.received += cp.ReadChar();
+  });
+  rig.port.Receive("abcdef");
+  rig.ui.loop.RunPending();
+  EXPECT_EQ(rig.received, "abcd");
+  EXPECT_EQ(rig.port.Waiting(), 2u);
+  rig.port.Receive("g");
+  rig.ui.loop.RunPending();
+  EXPECT_EQ(rig.received, "abcdefg");
+  EXPECT_EQ(taken, (std::vector<std::size_t>{3, 3}));  // never more than waits
+}
+
 TEST(HeadlessContract, TheDataHandlerIsNotReEnteredByBytesArrivingInsideIt) {
   Rig rig;
   int depth = 0;
