@@ -1,14 +1,21 @@
 // Faults of the device and the link, through the real window and the real
 // port component: nothing crashes, nothing stored is lost, memory stays
 // flat, and the console answers the operator again afterwards.
+#include <poll.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 
 #include "core/texts.h"
 #include "support/console_under_test.h"
@@ -24,7 +31,34 @@ using test_support::Find;
 
 namespace {
 const std::string kRequest0("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38\x00", 9);
+
+// A device's receive buffer is small; the loopback's default would hide
+// part of the stream in the peer's kernel. Much smaller, and the window
+// opens again in slow steps once the peer reads.
+constexpr int kPeerReceiveBuffer = 16 * 1024;
+
+// ":ADR0;" to ":ADRFF;", as the composer sends them: a run of 1776 bytes
+// that no chunk of a write queue divides, so a lost, doubled or swapped
+// piece shows in the stream.
+const std::vector<std::string>& AddressFrames() {
+  static const std::vector<std::string> frames = [] {
+    std::vector<std::string> all;
+    for (int address = 0; address < 256; ++address) {
+      char frame[8];
+      std::snprintf(frame, sizeof frame, ":ADR%X;", address);
+      all.emplace_back(frame);
+    }
+    return all;
+  }();
+  return frames;
 }
+
+std::string FirstDifference(const std::string& got, const std::string& sent) {
+  const auto at = std::mismatch(got.begin(), got.end(), sent.begin(), sent.end()).first;
+  return std::to_string(got.size()) + " of " + std::to_string(sent.size()) +
+         " bytes arrived, the first difference at " + std::to_string(at - got.begin());
+}
+}  // namespace
 
 class FaultsTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
@@ -39,6 +73,49 @@ class FaultsTest : public QObject, test_support::StartedConsole {
     Click("btnSend");
   }
   QString Answer() { return Find<QLineEdit>(w(), "edtRecieve")->text(); }
+
+  QTcpSocket* ConsoleSocket() {
+    for (auto* socket : app->Port().findChildren<QTcpSocket*>()) {
+      if (socket->state() == QAbstractSocket::ConnectedState) return socket;
+    }
+    qFatal("the console has no connection");
+  }
+  // The kernel takes nothing more from the console's socket and the port
+  // holds the rest in its own queue.
+  bool SendingBacksUp() {
+    QTcpSocket* socket = ConsoleSocket();
+    pollfd ready{static_cast<int>(socket->socketDescriptor()), POLLOUT, 0};
+    return ::poll(&ready, 1, 0) == 0 && socket->bytesToWrite() > 0;
+  }
+
+  // With the peer not reading: command frames through the port until the
+  // kernel's buffers are full, then a megabyte more with the operator's
+  // version queries among them; false when the buffers never fill.
+  // Everything written is appended to sent.
+  bool BackUpSending(std::string& sent) {
+    const auto& frames = AddressFrames();
+    std::size_t next = 0;
+    auto write = [&](std::size_t bytes) {
+      for (const std::size_t end = sent.size() + bytes; sent.size() < end;) {
+        const std::string& frame = frames[next++ % frames.size()];
+        app->Port().Write(frame);
+        sent += frame;
+      }
+    };
+    while (!SendingBacksUp()) {
+      if (sent.size() > (64u << 20)) return false;
+      write(16 * 1024);
+      QCoreApplication::processEvents();
+    }
+    SendVersionQuery();
+    sent += ":VER;";
+    for (int press = 0; press < 100; ++press) {
+      write(10 * 1024);
+      Click("btnSend");
+      sent += ":VER;";
+    }
+    return true;
+  }
 
   // A console in service mode over TCP with the peer, the last command VER.
   bool ConnectedInServiceMode(test_support::TelnetPeer& peer) {
@@ -108,6 +185,71 @@ class FaultsTest : public QObject, test_support::StartedConsole {
       QVERIFY2(growth < 32 * 1024, (std::to_string(growth) + " kB more at the peak").c_str());
     }
     QVERIFY(app->Form1().RxBuffer.size() <= 4096);
+  }
+
+  // A device that stops reading: the console goes on queueing the operator's
+  // commands, its timers tick, and once the device reads again every byte
+  // arrives in order and the console answers as before.
+  void aPeerThatStopsReading() {
+    test_support::TelnetPeer peer(kPeerReceiveBuffer);
+    QVERIFY(ConnectedInServiceMode(peer));
+    test_support::ModalCloser closer;
+    peer.StopReading();
+    peer.Clear();
+    std::string sent;
+    QVERIFY(BackUpSending(sent));
+
+    Click("chkService");  // leaving and entering again, behind the queue
+    Click("chkService");
+    sent += ":NORM;" + kRequest0;
+    auto* progress = Find<QProgressBar>(w(), "pb1");
+    QVERIFY(test_support::RunUntil([&] { return progress->value() >= 3; }, 5000));
+    QVERIFY(ConsoleSocket()->bytesToWrite() > 0);  // the ticks came while nothing moved
+
+    peer.ResumeReading();
+    test_support::RunUntil([&] { return peer.ReadNow().size() >= sent.size(); }, 20000);
+    QVERIFY2(peer.ReadNow() == sent, FirstDifference(peer.ReadNow(), sent).c_str());
+    peer.Send("SS\r\n");
+    QTRY_VERIFY(InService());
+    peer.Clear();
+    SendVersionQuery();
+    QCOMPARE(peer.Received(5), std::string(":VER;"));
+    peer.Send("V9.99 \r\n");
+    QTRY_COMPARE(Answer(), QStringLiteral("9.99 "));
+    QCOMPARE(closer.closed, 0);
+  }
+
+  // Closing with megabytes queued, by the operator and by the program's end:
+  // each returns at once, the device sees the connection end after a part
+  // of the stream, and the next connection carries nothing of the old queue.
+  void closingTheLinkWithMegabytesQueued() {
+    test_support::TelnetPeer peer(kPeerReceiveBuffer);
+    QVERIFY(ConnectedInServiceMode(peer));
+    test_support::ModalCloser closer;
+    auto closesCleanly = [&](const std::function<void()>& close) {
+      peer.StopReading();
+      peer.Clear();
+      std::string sent;
+      if (!BackUpSending(sent)) return false;
+      close();
+      peer.ResumeReading();
+      if (!test_support::RunUntil([&] { return !peer.Connected(); }, 20000)) return false;
+      return sent.starts_with(peer.ReadNow());
+    };
+
+    QVERIFY(closesCleanly([&] { Click("chkTcp"); }));
+    QVERIFY(!app->Port().Open());
+    peer.Clear();
+    Click("chkTcp");
+    QVERIFY(peer.Accept());
+    Click("chkService");
+    Click("chkService");
+    QCOMPARE(peer.Received(15), ":NORM;" + kRequest0);
+    peer.Send("SS\r\n");
+    QTRY_VERIFY(InService());
+    QCOMPARE(closer.closed, 0);
+
+    QVERIFY(closesCleanly([&] { Stop(); }));
   }
 
   // The device disappears while the service request waits: the port closes,
