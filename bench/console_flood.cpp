@@ -46,7 +46,7 @@ using zmt::test_support::ResidentKilobytes;
 
 constexpr int kDefaultLines = 200000;
 constexpr int kPacedAnswer = 500;     // lines per command in the paced run
-constexpr int kTrickleLines = 20000;  // a line per turn is slow: every line is drawn
+constexpr int kTrickleLines = 40000;  // a line per turn is slow: every line is drawn
 constexpr int kVddRow = 9;            // answers HEX, and the answer is logged
 constexpr std::size_t kWireLine = 6;  // "0CE4" CR LF
 constexpr std::size_t kReaderCap = 4096;
@@ -222,17 +222,24 @@ BareLog RunBareLog(int count, const QString& variant) {
   (void)QTest::qWaitForWindowExposed(&log);
   Settle();
   const long before = ResidentKilobytes();
+  long halfway = -1;
   QElapsedTimer clock;
   clock.start();
   if (variant.startsWith(QStringLiteral("log-"))) {
     // The console's own log, fed `perTurn` lines per turn of the loop: a
     // device that trickles, each line shown as it comes.
+    // Measured over the second half only: what a line costs once the log
+    // runs, without what its first lines cost once (fonts, caches).
     const int perTurn = variant.mid(4).toInt();
     zmt::QtMemo memo(&log);
     memo.Clear();
     for (std::size_t i = 0; i < lines.size(); ++i) {
       memo.AppendLine(lines[i].toStdString());
       if ((i + 1) % static_cast<std::size_t>(perTurn) == 0) QCoreApplication::processEvents();
+      if (i + 1 == lines.size() / 2) {
+        QCoreApplication::processEvents();
+        halfway = ResidentKilobytes();
+      }
     }
   } else {
     log.setPlainText(lines.front());
@@ -245,7 +252,8 @@ BareLog RunBareLog(int count, const QString& variant) {
   BareLog bare;
   bare.linesPerSecond = count / (static_cast<double>(clock.nsecsElapsed()) / 1e9);
   Settle();
-  bare.bytesPerLine = (ResidentKilobytes() - before) * 1024.0 / count;
+  bare.bytesPerLine = halfway < 0 ? (ResidentKilobytes() - before) * 1024.0 / count
+                                  : (ResidentKilobytes() - halfway) * 1024.0 / (count - count / 2);
   bare.textPerLine = 2.0 * log.document()->characterCount() / count;
   return bare;
 }
@@ -361,7 +369,10 @@ int main(int argc, char** argv) {
   // Each turn's lines go into the widget at once; a device that trickles
   // gives few per turn, and every line is drawn as it comes.
   const int trickle = std::min(lines, kTrickleLines);
-  std::printf("the console's log alone, %d lines, the loop run after every few:\n", trickle);
+  std::printf(
+      "the console's log alone, %d lines, the loop run after every few; growth over the "
+      "second half:\n",
+      trickle);
   for (const char* variant : {"log-1", "log-16", "log-500"}) {
     const BareLog log = BareLogInChild(argv[0], trickle, variant);
     std::printf(

@@ -12,7 +12,10 @@ namespace zmt {
 
 class LogBatch {
  public:
-  static constexpr int kLinesPerParagraph = 16;
+  // Fewer, and each paragraph's own data shows again in what a line costs
+  // once the window has drawn it; more, and every insertion lays out a
+  // longer paragraph.
+  static constexpr int kLinesPerParagraph = 32;
   static constexpr std::string_view kLineSeparator = "\u2028";
   static constexpr std::string_view kParagraphSeparator = "\n";
 
