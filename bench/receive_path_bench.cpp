@@ -67,6 +67,7 @@ void ReceivePath(benchmark::State& state, int row, const std::string& line) {
   form.LastCmdIndex = row;
   form.LastCmdText = ":X;";
   std::size_t lines = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     ui.mmRecieve.Clear();
     for (std::size_t at = 0; at < bytes.size(); at += chunk) {
@@ -74,12 +75,17 @@ void ReceivePath(benchmark::State& state, int row, const std::string& line) {
     }
     lines += ui.mmRecieve.LineCount();
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (lines != state.iterations() * MemchrSplit(bytes)) state.SkipWithError("lines were lost");
-  const double seconds = static_cast<double>(state.iterations()) * bytes.size();
-  state.SetBytesProcessed(static_cast<int64_t>(seconds));
+  const double total = static_cast<double>(state.iterations()) * bytes.size();
+  state.SetBytesProcessed(static_cast<int64_t>(total));
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
-  state.counters["memchr_MB/s"] = MemchrBytesPerSecond(bytes) / 1e6;
+  const double memchr = MemchrBytesPerSecond(bytes);
+  state.counters["memchr_MB/s"] = memchr / 1e6;
+  // Ours over the reference, both timed by the same clock.
+  state.counters["ratio"] = total / seconds / memchr;
 }
 
 void BM_ReceiveHex(benchmark::State& state) { ReceivePath(state, 0, "00FF\r\n"); }
