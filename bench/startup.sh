@@ -2,9 +2,12 @@
 # Prints how long the console takes from start to its window shown, and its
 # resident memory then, beside a bare Qt window of the same size built from
 # the same toolkit (bench/bare_window.cpp), both under one Xvfb in the same run.
-# Both are measured from outside the same way: started, watched (xev) until
-# the window is mapped, left 300 ms for the first paint, VmRSS read from
-# /proc, then stopped. Runs alternate between the two; medians are printed.
+# For information only, a third program: the bare window with one label in
+# the console's font (bench/label_window.cpp), what drawing any text costs;
+# the target stays against the bare window. All three are measured from
+# outside the same way: started, watched (xev) until the window is mapped,
+# left 300 ms for the first paint, VmRSS read from /proc, then stopped. Runs
+# alternate between them; medians are printed.
 # Usage: bench/startup.sh [runs]   (default 9; the build in $ZMT_BUILD_DIR or build/)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,10 +15,12 @@ build="${ZMT_BUILD_DIR:-$here/build}"
 runs="${1:-9}"
 console="$build/src/zmtteszt"
 bare="$build/bench/bare_window"
+label="$build/bench/label_window"
 console_title="ZMT tesztprogram ver: 1.0.1"
 bare_title="bare Qt window"
+label_title="Qt window with one label"
 
-for program in "$console" "$bare"; do
+for program in "$console" "$bare" "$label"; do
   [ -x "$program" ] || {
     echo "startup: $program is missing; build with scripts/build.sh -DZMT_BUILD_BENCH=ON" >&2
     exit 1
@@ -99,14 +104,17 @@ measure() {
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
-# One discarded run of each, so both start from a warm page cache.
+# One discarded run of each, so all start from a warm page cache.
 measure "$console" "$console_title" >/dev/null
 measure "$bare" "$bare_title" >/dev/null
+measure "$label" "$label_title" >/dev/null
 : >"$work/console"
 : >"$work/bare"
+: >"$work/label"
 for _ in $(seq "$runs"); do
   measure "$console" "$console_title" >>"$work/console"
   measure "$bare" "$bare_title" >>"$work/bare"
+  measure "$label" "$label_title" >>"$work/label"
 done
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -114,6 +122,8 @@ console_ms=$(cut -d' ' -f1 "$work/console" | median)
 bare_ms=$(cut -d' ' -f1 "$work/bare" | median)
 console_kb=$(cut -d' ' -f2 "$work/console" | median)
 bare_kb=$(cut -d' ' -f2 "$work/bare" | median)
+label_ms=$(cut -d' ' -f1 "$work/label" | median)
+label_kb=$(cut -d' ' -f2 "$work/label" | median)
 
 qt="$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo unknown)"
 cpu="$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)"
@@ -121,10 +131,14 @@ echo "start-up under Xvfb, $runs runs each, medians (Qt $qt; $(nproc) x $cpu)"
 echo "  load average before: $load_before; after: $load_after"
 echo "  console runs (ms kB): $(tr '\n' ' ' <"$work/console")"
 echo "  bare runs    (ms kB): $(tr '\n' ' ' <"$work/bare")"
-awk -v cm="$console_ms" -v bm="$bare_ms" -v ck="$console_kb" -v bk="$bare_kb" 'BEGIN {
+echo "  label runs   (ms kB): $(tr '\n' ' ' <"$work/label")"
+awk -v cm="$console_ms" -v bm="$bare_ms" -v ck="$console_kb" -v bk="$bare_kb" \
+    -v lm="$label_ms" -v lk="$label_kb" 'BEGIN {
   rt = cm / bm; rm = ck / bk
   printf "  to the window shown: %6.0f ms, bare %6.0f ms: %.2fx (target <= 1.1x: %s)\n",
          cm, bm, rt, rt <= 1.1 ? "met" : "NOT MET"
   printf "  resident memory    : %6.1f MB, bare %6.1f MB: %.2fx (target <= 1.1x: %s)\n",
          ck / 1024, bk / 1024, rm, rm <= 1.1 ? "met" : "NOT MET"
+  printf "  for information, the bare window with one label: %.0f ms (%.2fx bare), %.1f MB (%.2fx bare)\n",
+         lm, lm / bm, lk / 1024, lk / bk
 }'

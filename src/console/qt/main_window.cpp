@@ -7,8 +7,10 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -121,7 +123,12 @@ QFont ConsoleFont() {
 QIcon ConsoleIcon() {
   QIcon icon;
   for (int size : {16, 32, 48, 128}) {
-    icon.addFile(QStringLiteral(":/zmtteszt/zmtteszt-%1.png").arg(size), QSize(size, size));
+    // Read as PNG and nothing else: left to guess, Qt asks every image
+    // plugin whether it can read the file, even one named .png, and so loads
+    // the GIF, ICO and JPEG plugins (and libjpeg) at every start for nothing.
+    QImageReader reader(QStringLiteral(":/zmtteszt/zmtteszt-%1.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
   }
   return icon;
 }
