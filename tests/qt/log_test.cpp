@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <string>
 #include <vector>
@@ -90,6 +91,21 @@ class LogTest : public QObject {
     QCOMPARE(line.trimmed(), QStringLiteral(":VDD;: 3002"));
   }
 
+  // The scroll bar counts lines of paragraphs the widget has laid out, and
+  // a paragraph it has not laid out as one line: the wheel would skip lines.
+  void theScrollBarCountsEveryLine() {
+    Append(SomeLines(3000));
+    QCoreApplication::processEvents();
+    QCOMPARE(widget->document()->lineCount(), 3000);
+    QScrollBar* bar = widget->verticalScrollBar();
+    QVERIFY2(bar->maximum() + bar->pageStep() >= 3000,
+             qPrintable(QString::number(bar->maximum() + bar->pageStep())));
+    bar->setValue(1500);  // the view then starts with the 1501st line
+    QTextCursor top = widget->cursorForPosition(QPoint(2, 2));
+    top.select(QTextCursor::LineUnderCursor);
+    QCOMPARE(top.selectedText(), QStringLiteral(":VDD;: 4500"));
+  }
+
   void theViewFollowsNewLinesOnlyWhenItShowedTheEnd() {
     Append(SomeLines(200));
     QCoreApplication::processEvents();
@@ -106,6 +122,15 @@ class LogTest : public QObject {
     Append(SomeLines(50));
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum());
+
+    // Back to the end with the keyboard: the last line shows, though the
+    // bar may stop a step short of its end.
+    bar->setValue(10);
+    widget->setFocus();
+    QTest::keyClick(widget.get(), Qt::Key_End, Qt::ControlModifier);
+    Append(SomeLines(50));
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum());
   }
 
   void theOperatorsOwnTextStaysAndNewLinesGoBelowIt() {
@@ -114,6 +139,12 @@ class LogTest : public QObject {
     memo->AppendLine(":ADC2;: 255");
     QCoreApplication::processEvents();
     QCOMPARE(widget->toPlainText(), QStringLiteral("jegyzet\n:ADC2;: 255"));
+
+    // Emptied by the operator, the log holds no line, not one empty line.
+    QTest::keyClick(widget.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(widget.get(), Qt::Key_Delete);
+    memo->AppendLine(":ADC2;: 16");
+    QCOMPARE(memo->Lines(), std::vector<std::string>{":ADC2;: 16"});
   }
 
   void clearingDropsLinesNotYetShown() {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -137,7 +138,12 @@ QtMemo::QtMemo(QPlainTextEdit* widget)
   flush_.setInterval(0);
   QObject::connect(&flush_, &QTimer::timeout, widget_, [this] { Flush(); });
 }
-bool QtMemo::HasLines() const { return hasLines_ || !widget_->document()->isEmpty(); }
+bool QtMemo::HasLines() const {
+  // An empty document holds one empty line only if we left it so; once the
+  // operator has emptied the log, it holds none.
+  const QTextDocument* document = widget_->document();
+  return !document->isEmpty() || (hasLines_ && document->revision() == linesRevision_);
+}
 std::vector<std::string> QtMemo::Lines() const {
   Flush();
   // An empty document is either no lines or one empty line; we remember which.
@@ -163,12 +169,25 @@ void QtMemo::Flush() const {
   if (batch_.Empty()) return;
   // The view follows the new lines only if it showed the last line before,
   // so an operator reading further up is not pulled away.
+  QTextDocument* document = widget_->document();
   QScrollBar* bar = widget_->verticalScrollBar();
-  const bool followEnd = bar->value() == bar->maximum();
-  QTextCursor end(widget_->document());
+  QTextCursor end(document);
   end.movePosition(QTextCursor::End);
+  const bool followEnd = bar->value() == bar->maximum() ||
+                         widget_->cursorRect(end).top() < widget_->viewport()->height();
+  const int firstChanged = end.blockNumber();
   end.insertText(ToQt(batch_.Take()));
+  // The widget counts a paragraph it has not laid out as one line, so its
+  // scroll bar would be short and the wheel would skip the lines of every
+  // paragraph not yet drawn: the new ones are laid out now.
+  if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout())) {
+    for (QTextBlock block = document->findBlockByNumber(firstChanged); block.isValid();
+         block = block.next()) {
+      layout->ensureBlockLayout(block);
+    }
+  }
   hasLines_ = true;
+  linesRevision_ = document->revision();
   if (followEnd) bar->setValue(bar->maximum());
 }
 

@@ -140,6 +140,7 @@ class QtMemo : public Memo {
   bool HasLines() const;
   QPlainTextEdit* widget_;
   mutable bool hasLines_;
+  mutable int linesRevision_ = -1;  // the document's revision when we last wrote it
   mutable LogBatch batch_;
   mutable QTimer flush_;
 };
