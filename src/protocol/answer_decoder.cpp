@@ -38,17 +38,12 @@ std::string ParameterRecord(std::string_view line, const ParamKindList& kinds) {
   const std::string& channel =
       Choice(kinds, kRowChannel, ReadPiece(std::string(Characters(line, 8, 9))));
   using namespace texts;
-  const std::string addressText = DecimalText(address);
   std::string record;
   record.reserve(96);
-  for (const std::string_view piece :
-       {std::string_view(kRecordAddress), std::string_view(addressText),
-        std::string_view(kRecordGap), std::string_view(kRecordBaud), std::string_view(baud),
-        std::string_view(kRecordGap), std::string_view(kRecordPower), std::string_view(power),
-        std::string_view(kRecordGap), std::string_view(kRecordChannel), std::string_view(channel),
-        std::string_view(" ")}) {
-    record += piece;
-  }
+  record.append(kRecordAddress).append(DecimalText(address)).append(kRecordGap);
+  record.append(kRecordBaud).append(baud).append(kRecordGap);
+  record.append(kRecordPower).append(power).append(kRecordGap);
+  record.append(kRecordChannel).append(channel).append(" ");
   return record;
 }
 
