@@ -2,15 +2,25 @@
 // 4096 through the port's receive queue, the answer reader and the decoder
 // into the headless controls, beside a plain memchr split of the same bytes
 // into lines (measured in the same run; "ratio" is ours over memchr's speed).
+//
+// BM_Floor*: what an answer line must have done to it at the least (cut at
+// CR LF, its integer text read, the decoded text written to a field and a log
+// line of the command's text and that text appended), written as plainly as
+// the language allows: one buffer, no queue, no events, no checks. Its ratio
+// is the best any receive path doing that work could reach here.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "console/headless/headless_form.h"
+#include "core/texts.h"
 #include "link/headless/headless_port.h"
+#include "protocol/catalogue.h"
 #include "zmt_zered.h"
 
 namespace {
@@ -88,10 +98,82 @@ void ReceivePath(benchmark::State& state, int row, const std::string& line) {
   state.counters["ratio"] = total / seconds / memchr;
 }
 
+struct FloorOutput {
+  std::string field;
+  std::string log;
+  std::size_t lines = 0;
+};
+
+int FloorRead(std::string_view digits, int base) {
+  int value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  return value;
+}
+
+void FloorHexLine(std::string_view line, FloorOutput& out) {
+  char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, FloorRead(line, 16)).ptr;
+  out.field.assign(text, end);
+  out.log.append(":X;: ").append(out.field).push_back('\n');
+}
+
+void FloorHexDecLine(std::string_view line, FloorOutput& out) {
+  static const zmt::ParamKindList kinds = zmt::BuildParamKinds();
+  const auto& baud = kinds[zmt::kRowBaud].choices;
+  const auto& power = kinds[zmt::kRowPower].choices;
+  const auto& channel = kinds[zmt::kRowChannel].choices;
+  char address[16];
+  const auto addressEnd =
+      std::to_chars(address, address + sizeof address, FloorRead(line.substr(0, 2), 16)).ptr;
+  using namespace zmt::texts;
+  out.field.assign(kRecordAddress).append(address, addressEnd).append(kRecordGap);
+  out.field.append(kRecordBaud).append(baud[FloorRead(line.substr(3, 1), 10)]).append(kRecordGap);
+  out.field.append(kRecordPower).append(power[FloorRead(line.substr(5, 1), 10)]).append(kRecordGap);
+  out.field.append(kRecordChannel).append(channel[FloorRead(line.substr(7, 2), 10)]).append(" ");
+  out.log.append(":X;: ").append(out.field).push_back('\n');
+}
+
+template <void (*kLine)(std::string_view, FloorOutput&)>
+void Floor(benchmark::State& state, const std::string& line) {
+  const std::string bytes = Lines(line);
+  FloorOutput out;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    out.log.clear();
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p))) {
+      if (cr + 1 < end && cr[1] == '\n') {
+        kLine(std::string_view(p, static_cast<std::size_t>(cr - p)), out);
+        ++out.lines;
+        p = cr + 2;
+      } else {
+        p = cr + 1;
+      }
+    }
+    benchmark::DoNotOptimize(out.log.data());
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (out.lines != state.iterations() * MemchrSplit(bytes)) state.SkipWithError("lines were lost");
+  const double total = static_cast<double>(state.iterations()) * bytes.size();
+  state.SetBytesProcessed(static_cast<int64_t>(total));
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(out.lines), benchmark::Counter::kIsRate);
+  const double memchr = MemchrBytesPerSecond(bytes);
+  state.counters["memchr_MB/s"] = memchr / 1e6;
+  state.counters["ratio"] = total / seconds / memchr;
+}
+
 void BM_ReceiveHex(benchmark::State& state) { ReceivePath(state, 0, "00FF\r\n"); }
 void BM_ReceiveHexDec(benchmark::State& state) { ReceivePath(state, 6, "0A?3?2?05\r\n"); }
 BENCHMARK(BM_ReceiveHex)->Arg(1)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiveHexDec)->Arg(1)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+void BM_FloorHex(benchmark::State& state) { Floor<FloorHexLine>(state, "00FF\r\n"); }
+void BM_FloorHexDec(benchmark::State& state) { Floor<FloorHexDecLine>(state, "0A?3?2?05\r\n"); }
+BENCHMARK(BM_FloorHex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorHexDec)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
