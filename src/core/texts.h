@@ -27,6 +27,7 @@ inline constexpr const char* kSerialPortName = "Soros port száma";
 inline constexpr const char* kTcpPortName = "TCP port";
 inline constexpr const char* kAnswerName = "Fogadott válasz";
 inline constexpr const char* kLogName = "Fogadási napló";
+inline constexpr const char* kWaitName = "Várakozás a szervízmódra";
 inline constexpr const char* kSerialIndicator = "Soros kapcsolat";
 inline constexpr const char* kTcpIndicator = "TCP/IP kapcsolat";
 inline constexpr const char* kLinkOn = "van";

@@ -8,11 +8,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/colours.h"
 #include "core/texts.h"
 #include "support/console_under_test.h"
+#include "support/modal_closer.h"
 
 namespace zmt {
 
@@ -123,6 +125,48 @@ class WindowTest : public QObject {
     QCOMPARE(names.size(), 9);
     names.removeDuplicates();
     QCOMPARE(names.size(), 9);
+  }
+
+  void aScreenReaderFindsAWindowAndNamesWhatHasNoCaption() {
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window());
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), QString::fromUtf8(texts::kWindowCaption));
+    QCOMPARE(QAccessible::queryAccessibleInterface(Find<QProgressBar>(window(), "pb1"))
+                 ->text(QAccessible::Name),
+             QString::fromUtf8(texts::kWaitName));
+    // Typing a parameter, the focus a screen reader follows is the text
+    // field inside the box.
+    auto* param = Find<QComboBox>(window(), "cbParam");
+    param->setFocus();
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(param)->focusChild();
+    QVERIFY(focused);
+    QCOMPARE(focused->object(), param->lineEdit());
+    QCOMPARE(focused->text(QAccessible::Name), QString::fromUtf8(texts::kParameterLabel));
+  }
+
+  void aFocusedButtonIsPressedByEnterAsByTheSpaceBar_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Küldés, Enter") << "btnSend" << int(Qt::Key_Return);
+    QTest::newRow("Küldés, keypad Enter") << "btnSend" << int(Qt::Key_Enter);
+    QTest::newRow("Küldés, space bar") << "btnSend" << int(Qt::Key_Space);
+    QTest::newRow("Bezár, Enter") << "btnClose" << int(Qt::Key_Return);
+  }
+  void aFocusedButtonIsPressedByEnterAsByTheSpaceBar() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    auto* pressed = Find<QPushButton>(window(), qPrintable(button));
+    pressed->setFocus();
+    QSignalSpy clicks(pressed, &QPushButton::clicked);
+    test_support::ModalCloser closer;  // Küldés outside service mode warns
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTRY_COMPARE(clicks.size(), 1);
+    if (button == "btnSend") {
+      QTRY_COMPARE(closer.closed, 1);
+      QCOMPARE(closer.title, QString::fromUtf8(texts::kWarningTitle));
+    } else {
+      QTRY_VERIFY(!window().isVisible());
+    }
   }
 
   void eachCaptionLabelsItsField_data() {

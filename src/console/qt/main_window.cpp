@@ -1,5 +1,7 @@
 #include "console/qt/main_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -109,6 +111,19 @@ void HandCursor(std::initializer_list<QWidget*> widgets) {
   for (QWidget* w : widgets) w->setCursor(Qt::PointingHandCursor);
 }
 
+// Operators used to Windows press a focused button with Enter as well as
+// Space; Qt's buttons take Enter only in dialogs unless told to.
+void PressedByEnter(QPushButton* button) { button->setAutoDefault(true); }
+
+// Qt gives a plain top-level widget the role of a client area, which a screen
+// reader does not announce as a window; the console's window is one.
+QAccessibleInterface* ConsoleWindowAccessible(const QString& /*className*/, QObject* object) {
+  if (auto* window = dynamic_cast<MainWindow*>(object)) {
+    return new QAccessibleWidget(window, QAccessible::Window);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 QFont ConsoleFont() {
@@ -134,6 +149,8 @@ QIcon ConsoleIcon() {
 }
 
 MainWindow::MainWindow(HandlerGuard& guard) : guard_(guard) {
+  [[maybe_unused]] static const bool accessibleAsWindow =
+      (QAccessible::installFactory(ConsoleWindowAccessible), true);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQt(texts::kWindowCaption));
   setFont(ConsoleFont());
@@ -145,6 +162,7 @@ MainWindow::MainWindow(HandlerGuard& guard) : guard_(guard) {
   BuildReceiveGroup();
   btnClose_ = Place<QPushButton>(this, "btnClose", 296, 400, 113, 33);
   btnClose_->setText(ToQt(texts::kClose));
+  PressedByEnter(btnClose_);
   HandCursor({btnClose_});
   SetTabOrder();
 
@@ -205,6 +223,7 @@ void MainWindow::BuildCommandGroup() {
   pb1_->setOrientation(Qt::Horizontal);
   pb1_->setTextVisible(false);
   pb1_->setFocusPolicy(Qt::NoFocus);
+  pb1_->setAccessibleName(ToQt(texts::kWaitName));  // else it takes the group's caption
 
   QLabel* label6 = Caption(g, "Label6", texts::kMachineIdLabel, 265, 19);
   edtMachineID_ = Place<QLineEdit>(g, "edtMachineID", 265, 37, 81, 21);
@@ -220,6 +239,7 @@ void MainWindow::BuildCommandGroup() {
   btnSend_->setText(ToQt(texts::kSend));
   btnSend_->setIcon(SendPicture());
   btnSend_->setIconSize(QSize(16, 16));
+  PressedByEnter(btnSend_);
 
   QLabel* label7 = Caption(g, "Label7", texts::kParameterLabel, 16, 104);
   lbparam_ = Caption(g, "lbparam", design::kLbParamPlaceholder, 73, 104);
@@ -229,6 +249,8 @@ void MainWindow::BuildCommandGroup() {
   cbParam_->setCompleter(nullptr);
   cbParam_->setEditText(QString::fromUtf8(design::kCbParamPlaceholder));
   Captioned(cbParam_, label7);
+  // The text field inside has the focus a screen reader follows.
+  cbParam_->lineEdit()->setAccessibleName(label7->text());
 
   HandCursor({chkService_, cbCmd_, btnSend_, cbParam_});
 }
