@@ -134,8 +134,7 @@ class WindowTest : public QObject {
     QCOMPARE(QAccessible::queryAccessibleInterface(Find<QProgressBar>(window(), "pb1"))
                  ->text(QAccessible::Name),
              QString::fromUtf8(texts::kWaitName));
-    // Typing a parameter, the focus a screen reader follows is the text
-    // field inside the box.
+    // Typing a parameter, the text field inside the box holds the focus.
     auto* param = Find<QComboBox>(window(), "cbParam");
     param->setFocus();
     QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(param)->focusChild();

@@ -249,7 +249,9 @@ void MainWindow::BuildCommandGroup() {
   cbParam_->setCompleter(nullptr);
   cbParam_->setEditText(QString::fromUtf8(design::kCbParamPlaceholder));
   Captioned(cbParam_, label7);
-  // The text field inside has the focus a screen reader follows.
+  // The box is named by its text on Linux and announced through its caption;
+  // the text field inside reports the focus too, and carries the caption for
+  // a reader that walks into it.
   cbParam_->lineEdit()->setAccessibleName(label7->text());
 
   HandCursor({chkService_, cbCmd_, btnSend_, cbParam_});
