@@ -40,6 +40,15 @@ bool ReceiveQueue::Deliver(const Offer& offer) {
   return readAll && Waiting() > 0;  // unread bytes wait for new ones
 }
 
+void ReceiveQueue::DeliverPaced(const Offer& offer, const Post& post) {
+  if (!Deliver(offer) || deliveryPosted_) return;
+  deliveryPosted_ = true;
+  post([this, offer, post] {
+    deliveryPosted_ = false;
+    DeliverPaced(offer, post);
+  });
+}
+
 void ReceiveQueue::Clear() {
   std::string().swap(bytes_);
   readPos_ = 0;

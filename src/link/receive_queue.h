@@ -23,6 +23,8 @@ class ReceiveQueue {
 
   // Runs the data handler for `count` waiting bytes (through the guard).
   using Offer = std::function<void(std::uint16_t count)>;
+  // Runs `work` later, from the port's event loop.
+  using Post = std::function<void(std::function<void()> work)>;
 
   void Append(std::string_view bytes) { bytes_.append(bytes); }
   // The next waiting byte; 0 when none waits.
@@ -34,9 +36,11 @@ class ReceiveQueue {
   std::uint64_t Consumed() const { return consumed_; }
 
   // Offers one piece of what waits. True when the handler read all of it
-  // and more waits: the port then offers the next piece from its event loop,
-  // so that a large backlog never holds the window for long.
+  // and more waits.
   bool Deliver(const Offer& offer);
+  // Offers one piece now and each further one from the event loop, one post
+  // at a time, so that a large backlog never holds the window for long.
+  void DeliverPaced(const Offer& offer, const Post& post);
   // Drops every waiting byte and gives the memory back (a closed link).
   void Clear();
 
@@ -44,6 +48,7 @@ class ReceiveQueue {
   std::string bytes_;
   std::size_t readPos_ = 0;
   bool delivering_ = false;
+  bool deliveryPosted_ = false;
   std::uint64_t generation_ = 0;  // counts Clear(), which a handler may call
   std::uint64_t consumed_ = 0;
 };

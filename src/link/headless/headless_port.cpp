@@ -50,17 +50,16 @@ void HeadlessPort::ReceiveNow(std::string_view bytes) {
 }
 
 ReceiveQueue::Offer HeadlessPort::Offer() {
-  return
-      [this](std::uint16_t count) { guard_.Run([this, count] { onTriggerAvail_(*this, count); }); };
+  return [this](std::uint16_t count) {
+    if (onTriggerAvail_) guard_.Run([this, count] { onTriggerAvail_(*this, count); });
+  };
 }
 
 void HeadlessPort::DeliverWaiting() {
-  if (!onTriggerAvail_ || !received_.Deliver(Offer()) || deliveryPosted_) return;
-  deliveryPosted_ = true;  // the next piece from the loop, as the real port does
-  loop_.Post([this] {
-    deliveryPosted_ = false;
-    DeliverWaiting();
-  });
+  if (!onTriggerAvail_) return;  // they wait for a handler
+  // The next piece from the loop, as the real port does.
+  received_.DeliverPaced(Offer(),
+                         [this](std::function<void()> work) { loop_.Post(std::move(work)); });
 }
 
 void HeadlessPort::DropConnection() {

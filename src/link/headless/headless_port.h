@@ -69,7 +69,6 @@ class HeadlessPort : public Port {
   bool open_ = false;
   ReceiveQueue received_;
   TriggerAvail onTriggerAvail_;
-  bool deliveryPosted_ = false;
 
   ReceiveQueue::Offer Offer();
   void DeliverWaiting();

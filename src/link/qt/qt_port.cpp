@@ -272,19 +272,13 @@ void QtPort::Received(std::string_view bytes) {
 
 void QtPort::DeliverWaiting() {
   if (!onTriggerAvail_) return;  // they wait for a handler
-  const bool more = received_.Deliver([this](std::uint16_t count) {
-    guard_.Run([this, count] { onTriggerAvail_(*this, count); });
-  });
-  if (more && !deliveryPosted_) {
-    deliveryPosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          deliveryPosted_ = false;
-          DeliverWaiting();
-        },
-        Qt::QueuedConnection);
-  }
+  received_.DeliverPaced(
+      [this](std::uint16_t count) {
+        if (onTriggerAvail_) guard_.Run([this, count] { onTriggerAvail_(*this, count); });
+      },
+      [this](std::function<void()> work) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+      });
 }
 
 }  // namespace zmt

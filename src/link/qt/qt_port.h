@@ -75,7 +75,6 @@ class QtPort : public QObject, public Port {
   std::string waitingOut_;  // written before the connection is up
 
   ReceiveQueue received_;
-  bool deliveryPosted_ = false;
   TriggerAvail onTriggerAvail_;
 };
 
