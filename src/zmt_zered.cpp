@@ -23,6 +23,7 @@ TForm1::TForm1(FormControls controls, Port& port, std::unique_ptr<IniDocument> s
   c_.btnSend.SetOnClick([this] { btnSendClick(); });
   ApdWSP.SetOnTriggerAvail(
       [this](Port& cp, std::uint16_t count) { ApdWSPTriggerAvail(cp, count); });
+  ApdWSP.SetOnLinkLost([this](Port& cp, const LinkLoss& loss) { ApdWSPLinkLost(cp, loss); });
   c_.tmr0.SetOnTimer([this] { tmr0Timer(); });
   c_.tmr1.SetOnTimer([this] { tmr1Timer(); });
 }
@@ -69,6 +70,8 @@ void TForm1::btnSendClick() { SendCommand(console_); }
 void TForm1::ApdWSPTriggerAvail(Port& cp, std::uint16_t count) {
   ReadAnswers(console_, cp, count, [this](std::string_view line) { ProcessAnswer(line); });
 }
+
+void TForm1::ApdWSPLinkLost(Port&, const LinkLoss& loss) { LinkLost(console_, loss); }
 
 void TForm1::tmr0Timer() { ServiceProgressTick(console_); }
 

@@ -29,6 +29,7 @@ class TForm1 : public ConsoleState {
   void cbCmdChange();
   void btnSendClick();
   void ApdWSPTriggerAvail(Port& cp, std::uint16_t count);
+  void ApdWSPLinkLost(Port& cp, const LinkLoss& loss);
   void tmr0Timer();
   void tmr1Timer();
 

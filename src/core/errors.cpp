@@ -1,5 +1,7 @@
 #include "core/errors.h"
 
+#include "core/texts.h"
+
 namespace zmt {
 
 ConvertError::ConvertError(const std::string& text)
@@ -8,7 +10,10 @@ ConvertError::ConvertError(const std::string& text)
 ListIndexError::ListIndexError(int index)
     : ZmtError("List index out of bounds (" + std::to_string(index) + ")") {}
 
-PortNotOpenError::PortNotOpenError() : ZmtError("ie_NOpen - device not open") {}
+// The design's text first, as the port component words it; then ours, so the
+// operator knows what happened and what to do.
+PortNotOpenError::PortNotOpenError()
+    : ZmtError(std::string("ie_NOpen - device not open\n") + texts::kPortNotOpen) {}
 
 FileWriteError::FileWriteError(const std::string& path, const std::string& reason)
     : ZmtError("Unable to write to " + path + (reason.empty() ? "" : "\n" + reason)) {}

@@ -64,6 +64,8 @@ std::string DescribeSerialFailure(int comNumber, const std::string& device,
       return text + texts::kSerialNoSuchPort;
     case FailureKind::SettingsRefused:
       return text + texts::kSerialSettingsRefused + SystemLine(failure);
+    case FailureKind::DeviceGone:
+      return text + texts::kSerialGone + SystemLine(failure) + "\n" + texts::kSerialGoneFix;
     default:
       return text + (failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText);
   }
@@ -82,6 +84,8 @@ std::string DescribeTcpFailure(const std::string& address, const std::string& po
       return text + texts::kTcpBadPort;
     case FailureKind::ChangedWhileOpen:
       return text + texts::kTcpChangedWhileOpen;
+    case FailureKind::Refused:
+      return text + texts::kTcpRefused + SystemLine(failure) + "\n" + texts::kTcpRefusedFix;
     default:
       return text + (failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText);
   }

@@ -22,6 +22,8 @@ enum class FailureKind {
   HostNotFound,      // a name that does not resolve
   BadTcpPort,        // neither a port number nor a known service name
   ChangedWhileOpen,  // another address or port while the link is open
+  DeviceGone,        // an open serial device vanished
+  Refused,           // nothing accepted the TCP connection
 };
 
 struct Failure {

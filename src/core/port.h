@@ -12,6 +12,19 @@ namespace zmt {
 
 enum class DeviceLayer { dlWin32, dlWinsock };  // serial / TCP
 
+// How an open link ended without the console closing it.
+struct LinkLoss {
+  enum class Kind {
+    SerialDeviceGone,  // the device vanished: an adapter pulled out, a device switched off
+    TcpRefused,        // the connection never came up: nothing accepted it
+    TcpDropped,        // the connection was up: the peer closed or reset it
+  };
+  Kind kind;
+  // The operator's description of the link and the cause (DescribeSerialFailure,
+  // DescribeTcpFailure), below the box's first line.
+  std::string description;
+};
+
 class Port {
  public:
   virtual ~Port() = default;
@@ -45,6 +58,14 @@ class Port {
   // next event, which comes with new bytes.
   using TriggerAvail = std::function<void(Port& cp, std::uint16_t count)>;
   virtual void SetOnTriggerAvail(TriggerAvail handler) = 0;
+
+  // Raised after an open link has ended by itself and the port has closed
+  // (Open() is false by then): the serial device vanished, or the TCP
+  // connection was refused, reset or closed by the peer. Once per loss, from
+  // the event loop, never from inside another of the port's events; a loss
+  // the port has been opened again since is not raised.
+  using LinkLost = std::function<void(Port& cp, const LinkLoss& loss)>;
+  virtual void SetOnLinkLost(LinkLost handler) = 0;
 };
 
 }  // namespace zmt

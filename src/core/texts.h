@@ -87,6 +87,27 @@ inline constexpr const char* kTcpBadPort =
 inline constexpr const char* kTcpChangedWhileOpen =
     "A kapcsolat más címmel vagy porttal már nyitva van.";
 
+// A link that ended by itself: the box's first line, then what was open and
+// why it ended (core/failure.cpp), then what to do.
+inline constexpr const char* kSerialLinkLost = "A soros kapcsolat megszakadt!";
+inline constexpr const char* kSerialGone =
+    "Az eszköz eltűnt: valószínűleg kihúzták az USB soros átalakítót, vagy kikapcsolták az "
+    "eszközt.";
+inline constexpr const char* kSerialGoneFix =
+    "Megoldás: csatlakoztassa újra az eszközt, majd pipálja be újra a Soros port dobozt.";
+inline constexpr const char* kTcpConnectFailed = "A TCP/IP kapcsolat nem jött létre!";
+inline constexpr const char* kTcpRefused =
+    "A túloldal elutasította a kapcsolatot: ezen a címen és porton nem fogad kapcsolatot "
+    "semmi (nem fut az eszköz vagy a szimulátor, vagy más a port).";
+inline constexpr const char* kTcpRefusedFix =
+    "Megoldás: ellenőrizze a címet és a portot. A következő szervízmód kérés újra kapcsolódik; "
+    "más címhez vagy porthoz vegye ki a pipát a TCP/IP dobozból, javítsa, és pipálja be újra.";
+
+// Below "ie_NOpen - device not open" in the unhandled-error report.
+inline constexpr const char* kPortNotOpen =
+    "A kapcsolat nincs nyitva, semmi sem ment ki az eszköznek. Nyissa meg a kapcsolatot (Soros "
+    "port vagy TCP/IP), majd próbálja újra.";
+
 // Why the settings file could not be read or written.
 inline constexpr const char* kFileNotFound = "A fájl mappája nem létezik.";
 inline constexpr const char* kFilePermission =

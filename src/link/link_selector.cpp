@@ -89,4 +89,29 @@ void TcpLinkClick(const Console& link) {
                    ConfigureTcp, UntickTcp});
 }
 
+void LinkLost(const Console& link, const LinkLoss& loss) {
+  const auto& c = link.c;
+  switch (loss.kind) {
+    case LinkLoss::Kind::SerialDeviceGone:
+      c.box.Show(MessageKind::Warning,
+                 std::string(texts::kSerialLinkLost) + "\n" + loss.description);
+      // The operator's untick; while a request is outstanding the handler
+      // refuses it, but the device is gone either way, so the untick path
+      // runs here as well (a second run changes nothing).
+      c.chkCom.SetChecked(false);
+      UntickSerial(link);
+      return;
+    case LinkLoss::Kind::TcpRefused:
+      c.shpTCP.SetBrushColour(kIndicatorOff);
+      c.box.Show(MessageKind::Warning,
+                 std::string(texts::kTcpConnectFailed) + "\n" + loss.description);
+      return;
+    case LinkLoss::Kind::TcpDropped:
+      // Some device servers close idle connections; the next service
+      // request connects again, so the operator needs no box for it.
+      c.shpTCP.SetBrushColour(kIndicatorOff);
+      return;
+  }
+}
+
 }  // namespace zmt

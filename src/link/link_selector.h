@@ -9,4 +9,11 @@ namespace zmt {
 void SerialLinkClick(const Console& link);  // chkComClick
 void TcpLinkClick(const Console& link);     // chkTcpClick
 
+// The link ended by itself (the port has closed): the window shows it.
+// A vanished serial device is reported once and leaves the link as the
+// operator's untick of "Soros port" does; a refused TCP connection is
+// reported and its indicator turns red with the box still ticked, so the
+// next service request connects again; a dropped one only turns red.
+void LinkLost(const Console& link, const LinkLoss& loss);  // ApdWSPLinkLost
+
 }  // namespace zmt

@@ -72,7 +72,8 @@ void ProcessAnswer(const Console& console, std::string_view line) {
     const std::string shown = console.c.edtRecieve.Text();
     std::string logLine;
     logLine.reserve(state.LastCmdText.size() + 2 + shown.size());
-    logLine.append(state.LastCmdText).append(": ").append(shown);
+    logLine.append(state.LastCmdText).append(": ");
+    AppendWithVisibleLineBreaks(logLine, shown);
     console.c.mmRecieve.AppendLine(logLine);
   }
 }

@@ -24,8 +24,11 @@ void Refuse(const FormControls& c, const char* warning) {
 
 void Request(const Console& console, const AccessCode& code, std::uint8_t address) {
   const FormControls& c = console.c;
-  console.state.WaitingForService = true;
+  // Written first: a request that never went out awaits nothing, and a
+  // WaitingForService left true by a failed write would refuse every later
+  // change of link, so no operator action could leave it.
   console.port.Write(ServiceRequestFrame(code, address));  // one write, all nine bytes
+  console.state.WaitingForService = true;
   c.tmr1.SetEnabled(true);
   c.btnSend.SetEnabled(false);
   c.pb1.SetVisible(true);
@@ -64,8 +67,12 @@ void ServiceClick(const Console& console) {
     Refuse(c, texts::kBadAccessCode);
     return;
   }
-  // Reconnects a TCP link the peer has closed; nothing while it is open.
-  if (c.chkTcp.Checked()) console.port.SetOpen(true);
+  // Reconnects a TCP link that ended by itself, and shows it open again;
+  // nothing while it is open.
+  if (c.chkTcp.Checked() && !console.port.Open()) {
+    console.port.SetOpen(true);
+    c.shpTCP.SetBrushColour(kIndicatorOn);
+  }
   if (c.chkService.Checked()) {
     Request(console, *state.ServiceAccessCode, *address);
   } else {

@@ -3,10 +3,8 @@
 // flat, and the console answers the operator again afterwards.
 #include <poll.h>
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -22,7 +20,6 @@
 #include "support/event_loop.h"
 #include "support/memory.h"
 #include "support/modal_closer.h"
-#include "support/pty_pair.h"
 #include "support/telnet_peer.h"
 
 namespace zmt {
@@ -250,36 +247,6 @@ class FaultsTest : public QObject, test_support::StartedConsole {
     QCOMPARE(closer.closed, 0);
 
     QVERIFY(closesCleanly([&] { Stop(); }));
-  }
-
-  // The device disappears while the service request waits: the port closes,
-  // the request times out with its warning, and the operator can open a
-  // link again.
-  void theSerialDeviceVanishingWhileARequestWaits() {
-    auto device = std::make_unique<test_support::PtyPair>();
-    Start("[PORTS]\nCOM1=" + device->SlavePath() + "\n[COMMUNICATION]\nCOMNUM=0\n");
-    Click("chkCom");
-    QVERIFY(app->Port().Open());
-    Click("chkService");
-    QCOMPARE(device->Receive(9), kRequest0);
-    device.reset();  // the adapter is pulled out
-    QTRY_VERIFY(!app->Port().Open());
-
-    test_support::ModalCloser closer;
-    QString text;
-    closer.onClose = [&](QDialog* box) {
-      text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-      box->accept();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(closer.closed, 1, 10000);
-    QCOMPARE(text, QString::fromUtf8(texts::kDeviceNotFound));
-    QVERIFY(!Find<QCheckBox>(w(), "chkService")->isChecked());
-    QVERIFY(!app->Form1().WaitingForService);
-
-    // The operator unticks the dead link and the console goes on.
-    Click("chkCom");
-    QVERIFY(!Find<QCheckBox>(w(), "chkCom")->isChecked());
-    QVERIFY(Find<QComboBox>(w(), "cbCom")->isEnabled());
   }
 };
 

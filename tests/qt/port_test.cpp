@@ -87,7 +87,8 @@ class PortTest : public QObject {
       port.Write(":VER;");
       QFAIL("no error");
     } catch (const PortNotOpenError& e) {
-      QCOMPARE(std::string(e.what()), std::string("ie_NOpen - device not open"));
+      QCOMPARE(std::string(e.what()),
+               std::string("ie_NOpen - device not open\n") + texts::kPortNotOpen);
     }
   }
 
@@ -346,7 +347,7 @@ class PortTest : public QObject {
     QVERIFY(ui.shpCom.BrushColour() == kIndicatorOff && ui.shpTCP.BrushColour() == kIndicatorOff);
   }
 
-  void aRefusedConnectionClosesThePortUnseen() {
+  void aRefusedConnectionClosesThePortAndIsShownDown() {
     quint16 freePort = 0;
     {
       QTcpServer probe;
@@ -363,7 +364,12 @@ class PortTest : public QObject {
     QVERIFY(ui.box.shown.empty());
     QVERIFY(ui.chkTcp.Checked());
     QTRY_VERIFY(!port.Open());
-    QVERIFY(ui.shpTCP.BrushColour() == kIndicatorOn);  // the display stays on TCP
+    // Told from the event loop, once, with the box still ticked.
+    QTRY_COMPARE(ui.box.shown.size(), std::size_t{1});
+    const std::string& shown = ui.box.shown[0].text;
+    QCOMPARE(shown.substr(0, shown.find('\n')), std::string(texts::kTcpConnectFailed));
+    QVERIFY(ui.chkTcp.Checked());
+    QVERIFY(ui.shpTCP.BrushColour() == kIndicatorOff);
   }
 };
 

@@ -121,6 +121,27 @@ struct AfterAdc : HeadlessConsole {
 
 // End to end on the virtual clock: send, answer, log; a refused press leaves
 // an empty prefix for a late answer.
+// Only CR LF ends an answer line; a lone CR or LF inside one is the
+// device's character, kept in the answer field and written visibly in the
+// log, so that one answer stays one log entry.
+TEST(Decoder, ALoneCrOrLfInAnAnswerIsWrittenOutInItsLogEntry) {
+  struct Case {
+    std::string line, field, log;
+  };
+  const Case cases[] = {{"V1\n2.3", "1\n2.3", ":VER;: 1<LF>2.3"},
+                        {"V4\r5.6", "4\r5.6", ":VER;: 4<CR>5.6"},
+                        {"V\n\r\n\r", "\n\r\n\r", ":VER;: <LF><CR><LF><CR>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    HeadlessConsole console;
+    console.form->LastCmdIndex = kVer;
+    console.form->LastCmdText = ":VER;";
+    console.form->ProcessAnswer(c.line);
+    EXPECT_EQ(console.ui.edtRecieve.Text(), c.field);
+    EXPECT_EQ(console.ui.mmRecieve.Lines(), std::vector<std::string>{c.log});
+  }
+}
+
 TEST(Decoder, AnswersAfterACommandAreLoggedEachTimeWithTheCommandText) {
   AfterAdc console("2");
   auto& ui = console.ui;

@@ -219,5 +219,133 @@ TEST(LinkSelector, UntickingTheLinkInServiceModeLeavesTheServiceBoxTickedButDisa
   EXPECT_TRUE(ui.chkService.Checked());
 }
 
+// A link that ends by itself, with the service mode in each of the states it
+// may be in: what the window shows afterwards and what it said.
+enum class Service { Off, Outstanding, Active };
+
+struct Loss {
+  const char* name;
+  Link link;
+  Service service;
+  LinkLoss::Kind kind;
+  const char* boxFirstLine;  // nullptr: no box
+};
+
+void PrintTo(const Loss& l, std::ostream* os) { *os << l.name; }
+
+class LinkLosses : public ::testing::TestWithParam<Loss> {};
+
+TEST_P(LinkLosses, ShowTheLinkAsItIs) {
+  const Loss& l = GetParam();
+  HeadlessConsole console;
+  auto& ui = console.ui;
+  (l.link == Link::Serial ? ui.chkCom : ui.chkTcp).Click();
+  if (l.service != Service::Off) ui.chkService.Click();
+  if (l.service == Service::Active) {
+    console.port.Receive("SS\r\n");
+    ui.loop.RunPending();
+  }
+  switch (l.kind) {
+    case LinkLoss::Kind::SerialDeviceGone:
+      console.port.VanishDevice();
+      break;
+    case LinkLoss::Kind::TcpRefused:
+      console.port.RefuseConnection();
+      break;
+    case LinkLoss::Kind::TcpDropped:
+      console.port.DropConnection();
+      break;
+  }
+  ui.loop.RunPending();
+
+  if (l.boxFirstLine) {
+    ASSERT_EQ(ui.box.shown.size(), 1u);
+    const std::string& text = ui.box.shown[0].text;
+    EXPECT_EQ(ui.box.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(text.substr(0, text.find('\n')), l.boxFirstLine);
+    // What was open, and why it ended.
+    const std::string what = l.link == Link::Serial ? "COM1" : "127.0.0.1";
+    EXPECT_NE(text.find(what), std::string::npos) << text;
+    const char* why = l.link == Link::Serial ? texts::kSerialGone : texts::kTcpRefused;
+    EXPECT_NE(text.find(why), std::string::npos) << text;
+  } else {
+    EXPECT_TRUE(ui.box.shown.empty());
+  }
+  EXPECT_FALSE(console.port.Open());
+  if (l.link == Link::Serial) {
+    // As the operator's untick of "Soros port" leaves it, request or not.
+    EXPECT_FALSE(ui.chkCom.Checked());
+    EXPECT_EQ(ui.shpCom.BrushColour(), kIndicatorOff);
+    EXPECT_TRUE(ui.cbCom.Enabled());
+    EXPECT_TRUE(ui.cbBaud.Enabled());
+    EXPECT_FALSE(ui.chkService.Enabled());
+  } else {
+    // Shown down, the box still ticked, so the next request connects again.
+    EXPECT_TRUE(ui.chkTcp.Checked());
+    EXPECT_EQ(ui.shpTCP.BrushColour(), kIndicatorOff);
+    EXPECT_FALSE(ui.edtTCP.Enabled());
+    EXPECT_TRUE(ui.chkService.Enabled());
+  }
+  // The service mode keeps its state: its tick, its request, its indicator.
+  EXPECT_EQ(ui.chkService.Checked(), l.service != Service::Off);
+  EXPECT_EQ(console.form->WaitingForService, l.service == Service::Outstanding);
+  EXPECT_EQ(ui.shpService.BrushColour(),
+            l.service == Service::Active ? kIndicatorOn : kIndicatorOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkLosses,
+    ::testing::Values(Loss{"serialGone", Link::Serial, Service::Off,
+                           LinkLoss::Kind::SerialDeviceGone, texts::kSerialLinkLost},
+                      Loss{"serialGoneDuringARequest", Link::Serial, Service::Outstanding,
+                           LinkLoss::Kind::SerialDeviceGone, texts::kSerialLinkLost},
+                      Loss{"serialGoneInServiceMode", Link::Serial, Service::Active,
+                           LinkLoss::Kind::SerialDeviceGone, texts::kSerialLinkLost},
+                      Loss{"tcpRefused", Link::Tcp, Service::Off, LinkLoss::Kind::TcpRefused,
+                           texts::kTcpConnectFailed},
+                      Loss{"tcpRefusedDuringARequest", Link::Tcp, Service::Outstanding,
+                           LinkLoss::Kind::TcpRefused, texts::kTcpConnectFailed},
+                      Loss{"tcpDropped", Link::Tcp, Service::Off, LinkLoss::Kind::TcpDropped,
+                           nullptr},
+                      Loss{"tcpDroppedInServiceMode", Link::Tcp, Service::Active,
+                           LinkLoss::Kind::TcpDropped, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinkSelector, AVanishedDeviceDuringARequestLeavesNothingLocked) {
+  HeadlessConsole console;
+  auto& ui = console.ui;
+  ui.chkCom.Click();
+  ui.chkService.Click();
+  console.port.VanishDevice();
+  ui.loop.Advance(6000);  // the warning, then "Az eszköz nem található!"
+  ASSERT_EQ(ui.box.shown.size(), 2u);
+  EXPECT_EQ(ui.box.shown[1].text, texts::kDeviceNotFound);
+  ui.chkTcp.Click();
+  ExpectLinkState(console, Link::Tcp);
+}
+
+TEST(LinkSelector, TheNextRequestConnectsADroppedTcpLinkAgainAndShowsItOpen) {
+  HeadlessConsole console;
+  auto& ui = console.ui;
+  ui.chkTcp.Click();
+  console.port.DropConnection();
+  ui.loop.RunPending();
+  EXPECT_EQ(ui.shpTCP.BrushColour(), kIndicatorOff);
+  ui.chkService.Click();
+  ExpectLinkState(console, Link::Tcp);
+  EXPECT_EQ(console.port.opens, 2);
+}
+
+TEST(LinkSelector, ALossHeardOfAfterTheLinkWasOpenedAgainChangesNothing) {
+  HeadlessConsole console;
+  auto& ui = console.ui;
+  ui.chkTcp.Click();
+  console.port.DropConnection();
+  ui.chkService.Click();  // connects again before the loss is heard of
+  ui.loop.RunPending();
+  ExpectLinkState(console, Link::Tcp);
+  EXPECT_TRUE(ui.box.shown.empty());
+}
+
 }  // namespace
 }  // namespace zmt

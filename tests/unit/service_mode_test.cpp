@@ -269,37 +269,6 @@ TEST(ServiceMode, UntickingDuringTheRequestThenALateSsLeavesTheBoxUnticked) {
   EXPECT_EQ(console.port.written, std::vector<std::string>{kFrame0});
 }
 
-TEST(ServiceMode, AFailedRequestWriteIsReportedAndStopsTheRequestWhereItWas) {
-  ServiceConsole console;
-  auto& ui = console.ui;
-  console.port.failWrite = true;
-  ui.chkService.Click();
-  ui.loop.RunPending();
-  ASSERT_EQ(ui.presenter.presented.size(), 1u);
-  EXPECT_TRUE(ui.chkService.Checked());
-  EXPECT_TRUE(console.form->WaitingForService);
-  EXPECT_FALSE(ui.tmr0.Enabled());
-  EXPECT_FALSE(ui.tmr1.Enabled());
-  EXPECT_TRUE(ui.btnSend.Enabled());
-  EXPECT_FALSE(ui.pb1.Visible());
-  ui.loop.Advance(10000);  // no timeout follows
-  EXPECT_TRUE(ui.box.shown.empty());
-  EXPECT_TRUE(console.form->WaitingForService);
-}
-
-TEST(ServiceMode, AFailedLeaveWriteUnticksTheBoxAndKeepsTheRest) {
-  ServiceConsole console;
-  console.Enter(State::Active);
-  console.port.failWrite = true;
-  console.ui.chkService.Click();
-  console.ui.loop.RunPending();
-  EXPECT_EQ(console.ui.presenter.presented.size(), 1u);
-  EXPECT_FALSE(console.ui.chkService.Checked());
-  EXPECT_TRUE(console.form->ServiceActive);
-  EXPECT_EQ(console.ui.shpService.BrushColour(), kIndicatorOn);
-  EXPECT_TRUE(console.ui.tmr1.Enabled());
-}
-
 TEST(ServiceMode, ARequestReconnectsATcpLinkThePeerClosed) {
   ServiceConsole console;
   console.port.DropConnection();

@@ -21,6 +21,7 @@ void HeadlessPort::SetOpen(bool open) {
                           failure.kind);
     }
     ++opens;
+    ++generation_;
   } else {
     received_.Clear();
     ++closes;
@@ -62,10 +63,22 @@ void HeadlessPort::DeliverWaiting() {
                          [this](std::function<void()> work) { loop_.Post(std::move(work)); });
 }
 
-void HeadlessPort::DropConnection() {
+void HeadlessPort::Lose(LinkLoss::Kind kind) {
   if (!open_) return;
   received_.Clear();
   open_ = false;
+  const bool serial = kind == LinkLoss::Kind::SerialDeviceGone;
+  const Failure why{serial                               ? FailureKind::DeviceGone
+                    : kind == LinkLoss::Kind::TcpRefused ? FailureKind::Refused
+                                                         : FailureKind::Other,
+                    "gone"};
+  LinkLoss loss{kind, serial
+                          ? DescribeSerialFailure(comNumber, "COM" + std::to_string(comNumber), why)
+                          : DescribeTcpFailure(address, port, why)};
+  loop_.Post([this, generation = generation_, loss = std::move(loss)] {
+    if (generation != generation_ || open_ || !onLinkLost_) return;
+    guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
+  });
 }
 
 }  // namespace zmt::headless

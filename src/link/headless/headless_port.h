@@ -30,7 +30,7 @@ class HeadlessPort : public Port {
   // names no COM1..COM4.
   void SetOpen(bool open) override;
   bool Open() const override { return open_; }
-  // Records the text; raises PortNotOpenError when closed, or PortWriteError
+  // Records the text; raises PortNotOpenError when closed, or a ZmtError
   // when told to (failWrite).
   void Write(std::string_view bytes) override;
   char ReadChar() override { return received_.ReadChar(); }
@@ -38,6 +38,7 @@ class HeadlessPort : public Port {
     return received_.ReadInto(into, count);
   }
   void SetOnTriggerAvail(TriggerAvail handler) override { onTriggerAvail_ = std::move(handler); }
+  void SetOnLinkLost(LinkLost handler) override { onLinkLost_ = std::move(handler); }
 
   // The device sends `bytes`, arriving `afterMs` from now on the virtual
   // clock. Bytes that arrive while the port is closed are lost.
@@ -45,8 +46,13 @@ class HeadlessPort : public Port {
   // The same, at once: every piece offered before it returns, without the
   // loop (for measurements).
   void ReceiveNow(std::string_view bytes);
-  // The connection ends without the console noticing (a TCP peer closing).
-  void DropConnection();
+  // The link ends by itself, as the real port reports it: the peer closes
+  // an established TCP connection, the connection is refused before it came
+  // up, the serial device vanishes. The port closes at once; the console
+  // hears of it from the loop.
+  void DropConnection() { Lose(LinkLoss::Kind::TcpDropped); }
+  void RefuseConnection() { Lose(LinkLoss::Kind::TcpRefused); }
+  void VanishDevice() { Lose(LinkLoss::Kind::SerialDeviceGone); }
   std::size_t Waiting() const { return received_.Waiting(); }
 
   // What the console did.
@@ -69,8 +75,11 @@ class HeadlessPort : public Port {
   bool open_ = false;
   ReceiveQueue received_;
   TriggerAvail onTriggerAvail_;
+  LinkLost onLinkLost_;
+  int generation_ = 0;  // a loss reported after a new open is stale
 
   ReceiveQueue::Offer Offer();
+  void Lose(LinkLoss::Kind kind);
   void DeliverWaiting();
 };
 

@@ -128,6 +128,7 @@ void QtPort::SetOpen(bool open) {
   }
   open_ = true;
   openLayer_ = layer_;
+  ++opens_;
 }
 
 void QtPort::OpenSerial() {
@@ -153,11 +154,14 @@ void QtPort::OpenSerial() {
     Received({bytes.constData(), static_cast<std::size_t>(bytes.size())});
   });
   connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-    // An adapter pulled out while open: close, so the next write raises
-    // the not-open error. Qt reports a vanished device as ResourceError or
-    // as ReadError; on the latter it re-raises the error for as long as the
-    // port stays open, hundreds of thousands of times a second.
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) CloseNow();
+    // An adapter pulled out while open. Qt reports a vanished device as
+    // ResourceError or as ReadError; on the latter it re-raises the error
+    // for as long as the port stays open, hundreds of thousands of times a
+    // second, so the port closes at the first and says so once.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
+      Lose(LinkLoss::Kind::SerialDeviceGone,
+           {FailureKind::DeviceGone, serial_->errorString().toStdString()});
+    }
   });
 }
 
@@ -214,10 +218,30 @@ void QtPort::OnSocketError(QAbstractSocket::SocketError error) {
                               error == QAbstractSocket::RemoteHostClosedError ||
                               (connected_ && error == QAbstractSocket::NetworkError);
   if (refusedOrReset) {
-    CloseNow();  // unseen by the console; Open := True connects again
+    // Closed, so that Open := True connects again.
+    const std::string why = socket_->errorString().toStdString();
+    if (connected_) {
+      Lose(LinkLoss::Kind::TcpDropped, {FailureKind::Other, why});
+    } else {
+      Lose(LinkLoss::Kind::TcpRefused, {FailureKind::Refused, why});
+    }
   } else if (!connected_) {
     connectFailed_ = true;  // stays open and silent
   }
+}
+
+void QtPort::Lose(LinkLoss::Kind kind, const Failure& why) {
+  LinkLoss loss{kind, kind == LinkLoss::Kind::SerialDeviceGone
+                          ? DescribeSerialFailure(comNumber_, devices_.PathFor(comNumber_), why)
+                          : DescribeTcpFailure(address_, port_, why)};
+  CloseNow();
+  QMetaObject::invokeMethod(
+      this,
+      [this, opens = opens_, loss = std::move(loss)] {
+        if (opens != opens_ || open_ || !onLinkLost_) return;
+        guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
+      },
+      Qt::QueuedConnection);
 }
 
 void QtPort::CloseNow() {

@@ -37,6 +37,7 @@ class QtPort : public QObject, public Port {
   char ReadChar() override;
   std::size_t ReadInto(std::string& into, std::size_t count) override;
   void SetOnTriggerAvail(TriggerAvail handler) override { onTriggerAvail_ = std::move(handler); }
+  void SetOnLinkLost(LinkLost handler) override { onLinkLost_ = std::move(handler); }
 
   bool Connected() const { return connected_; }
   std::size_t Waiting() const { return received_.Waiting(); }
@@ -56,6 +57,9 @@ class QtPort : public QObject, public Port {
   [[noreturn]] void FailTcp(FailureKind kind, const std::string& systemText = "") const;
   void Received(std::string_view bytes);
   void DeliverWaiting();
+  // Closes, then tells the console from the event loop: the signal that
+  // brought the news may be the port's own, and a handler may open a box.
+  void Lose(LinkLoss::Kind kind, const Failure& why);
 
   HandlerGuard& guard_;
   SerialDevices devices_;
@@ -66,6 +70,7 @@ class QtPort : public QObject, public Port {
   std::string port_ = "telnet";
 
   bool open_ = false;
+  std::uint64_t opens_ = 0;  // a loss reported after a new open is stale
   DeviceLayer openLayer_ = DeviceLayer::dlWinsock;
   QSerialPort* serial_ = nullptr;
   QTcpSocket* socket_ = nullptr;
@@ -76,6 +81,7 @@ class QtPort : public QObject, public Port {
 
   ReceiveQueue received_;
   TriggerAvail onTriggerAvail_;
+  LinkLost onLinkLost_;
 };
 
 // "telnet" and other service names, or a decimal number; 0 when neither.
