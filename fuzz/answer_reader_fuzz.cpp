@@ -73,9 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view stream(reinterpret_cast<const char*>(bytes) + 1, size - 1);
   const Outcome whole = Run(bytes[0], stream, 0);
   const Outcome split = Run(bytes[0], stream, zmt::fuzz::Seed(stream) | 1);
-  // A decoder error leaves the lines behind it for the next event, and the
-  // cap applies per event: only then may the split matter.
-  if (stream.size() <= zmt::kRxBufferCap && whole.reports == 0 && split.reports == 0) {
+  // The cap applies per event: only past it may the split matter. A decoder
+  // error holds back no line, so failures do not (how many boxes the
+  // reports take may differ: errors of one event share a box).
+  ZMT_FUZZ_CHECK((whole.reports == 0) == (split.reports == 0) || stream.size() > zmt::kRxBufferCap);
+  if (stream.size() <= zmt::kRxBufferCap) {
     ZMT_FUZZ_CHECK(split.field == whole.field);
     ZMT_FUZZ_CHECK(split.log == whole.log);
     ZMT_FUZZ_CHECK(split.serviceActive == whole.serviceActive);

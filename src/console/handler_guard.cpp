@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "core/errors.h"
+
 namespace zmt {
 
 bool HandlerGuard::Run(const std::function<void()>& handler) noexcept {
@@ -9,6 +11,8 @@ bool HandlerGuard::Run(const std::function<void()>& handler) noexcept {
   try {
     handler();
     return true;
+  } catch (const HandlerErrors& errors) {
+    for (const std::string& message : errors.Messages()) reporter_.Report(message);
   } catch (const std::exception& error) {
     reporter_.Report(error.what());
   } catch (...) {

@@ -3,6 +3,7 @@
 // in the error report, so they are fixed and tested.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 
@@ -48,6 +49,19 @@ class PortOpenError : public ZmtError {
 class FileWriteError : public ZmtError {
  public:
   explicit FileWriteError(const std::string& path, const std::string& reason = "");
+};
+
+// The errors of a handler that went on past each of them, in order: the
+// answer reader handles every line of an event however many fail. Each is
+// reported as if it had ended a handler of its own.
+class HandlerErrors : public ZmtError {
+ public:
+  explicit HandlerErrors(std::vector<std::string> messages)
+      : ZmtError(messages.empty() ? "" : messages.front()), messages_(std::move(messages)) {}
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+ private:
+  std::vector<std::string> messages_;
 };
 
 }  // namespace zmt

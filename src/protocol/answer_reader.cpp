@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "core/errors.h"
 #include "protocol/service_mode.h"
 
 namespace zmt {
@@ -59,16 +61,24 @@ void ReadAnswers(const Console& console, Port& cp, std::uint16_t count,
   ApplyCap(rx);
   // Service mode is looked at anew for each line: a status line holds for
   // the lines behind it.
-  LineCutter cutter(rx);
-  while (const auto line = cutter.Next()) {
-    if (*line == "SS" || *line == "SR") {
-      ApplyConfirmation(console);
-    } else if (*line == "N") {
-      ApplyNormalMode(console);
-    } else if (console.state.ServiceActive) {
-      processAnswer(*line);
+  std::vector<std::string> errors;  // at most one a line of this event
+  {
+    LineCutter cutter(rx);
+    while (const auto line = cutter.Next()) {
+      if (*line == "SS" || *line == "SR") {
+        ApplyConfirmation(console);
+      } else if (*line == "N") {
+        ApplyNormalMode(console);
+      } else if (console.state.ServiceActive) {
+        try {
+          processAnswer(*line);
+        } catch (const std::exception& error) {
+          errors.emplace_back(error.what());
+        }
+      }
     }
   }
+  if (!errors.empty()) throw HandlerErrors(std::move(errors));
 }
 
 }  // namespace zmt

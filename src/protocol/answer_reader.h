@@ -15,8 +15,10 @@ namespace zmt {
 inline constexpr std::size_t kRxBufferCap = 4096;
 
 // ApdWSPTriggerAvail: reads exactly `count` characters from `cp`, then cuts
-// and handles every complete line. An error of processAnswer leaves the
-// lines behind the failing one in RxBuffer for the next event.
+// and handles every complete line, in order. A line whose processAnswer
+// raises does not hold back the lines behind it: they answered the same
+// command, and by the next event another may have been written. The errors
+// are raised together once every line is handled (HandlerErrors).
 void ReadAnswers(const Console& console, Port& cp, std::uint16_t count,
                  const std::function<void(std::string_view)>& processAnswer);
 

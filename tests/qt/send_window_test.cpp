@@ -157,6 +157,36 @@ class SendWindowTest : public QObject {
     Click("btnSend");
     QCOMPARE(peer->Received(5), std::string(":VER;"));  // nothing went out before it
   }
+
+  // GDN answered with a line that does not decode and the true answer behind
+  // it, in one piece: the first is reported, the second shown at once, and
+  // nothing of GDN's is left to pass for the next command's answer.
+  void aLineBehindAFailingOneIsShownAtOnceByItsOwnCommand() {
+    PickCommand(5);  // "Azonosító lekérdezés"
+    Click("btnSend");
+    QCOMPARE(peer->Received(5), std::string(":GDN;"));
+    test_support::ModalCloser closer;
+    QString report;
+    closer.onClose = [&](QDialog* box) {
+      report = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")),
+                        Qt::LeftButton);
+    };
+    peer->Send("ZZ\r\n1F\r\n");
+    auto* log = Find<QPlainTextEdit>(w(), "mmRecieve");
+    QTRY_COMPARE(log->toPlainText(), QStringLiteral(":GDN;: 31"));
+    QTRY_COMPARE(closer.closed, 1);
+    QVERIFY2(report.contains(QStringLiteral("'$ZZ' is not a valid integer value")),
+             qPrintable(report));
+
+    peer->Clear();
+    PickCommand(10);  // VER
+    Click("btnSend");
+    QCOMPARE(peer->Received(5), std::string(":VER;"));
+    peer->Send("V1.23\r\n");
+    QTRY_COMPARE(log->toPlainText(), QStringLiteral(":GDN;: 31\n:VER;: 1.23"));
+    QCOMPARE(closer.closed, 1);
+  }
 };
 
 }  // namespace zmt

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/headless/headless_form.h"
+#include "core/texts.h"
 #include "link/headless/headless_port.h"
 
 namespace zmt {
@@ -95,20 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
                ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Reader, ADecoderErrorLeavesTheLinesBehindItForTheNextEvent) {
+// The lines behind a failing one answered the same command: they are
+// handled at once, status lines included, and every failure is reported.
+TEST(Reader, ADecoderErrorHoldsBackNoLineBehindIt) {
   Reader reader;
   reader.state.ServiceActive = true;
   reader.process = [&](std::string_view line) {
     reader.events.push_back("line:" + std::string(line));
-    if (line == "bad") throw std::runtime_error("'$bad' is not a valid integer value");
+    if (line.substr(0, 3) == "bad") throw std::runtime_error(std::string(line));
   };
-  reader.Receive("bad\r\ngood\r\n");
-  EXPECT_EQ(reader.events, std::vector<std::string>{"line:bad"});
-  EXPECT_EQ(reader.state.RxBuffer, "good\r\n");
-  EXPECT_EQ(reader.ui.presenter.presented.size(), 1u);
-  reader.Receive("x");
-  EXPECT_EQ(reader.events, (std::vector<std::string>{"line:bad", "line:good"}));
-  EXPECT_EQ(reader.state.RxBuffer, "x");
+  reader.Receive("bad1\r\ngood\r\nbad2\r\nN\r\nlate\r\nhalf");
+  EXPECT_EQ(reader.events, (std::vector<std::string>{"line:bad1", "line:good", "line:bad2"}));
+  EXPECT_FALSE(reader.state.ServiceActive);  // "N" behind the failures took effect
+  EXPECT_EQ(reader.state.RxBuffer, "half");
+  ASSERT_EQ(reader.ui.presenter.presented.size(), 1u);
+  const std::string& report = reader.ui.presenter.presented[0];
+  EXPECT_NE(report.find("bad1"), std::string::npos) << report;
+  EXPECT_NE(report.find(std::string(texts::kErrorReportMore) + "1"), std::string::npos) << report;
 }
 
 TEST(Reader, StatusLinesApplyTheirEffects) {
