@@ -18,15 +18,16 @@ std::size_t ReceiveQueue::ReadInto(std::string& into, std::size_t count) {
   return n;
 }
 
-bool ReceiveQueue::Deliver(const Offer& offer) {
-  if (delivering_ || !offer || Waiting() == 0) return false;  // the running handler sees them next
+ReceiveQueue::Outcome ReceiveQueue::DeliverOne(const Offer& offer) {
+  // While the handler runs, what arrives is offered after it returns.
+  if (delivering_ || !offer || Waiting() == 0) return Outcome::Nothing;
   delivering_ = true;
   const std::uint64_t generation = generation_;
   const auto count = static_cast<std::uint16_t>(std::min(Waiting(), kMaxOffer));
   const std::size_t before = readPos_;
   offer(count);
   delivering_ = false;
-  if (generation != generation_) return false;  // the handler closed the link
+  if (generation != generation_) return Outcome::Nothing;  // the handler closed the link
   const bool readAll = readPos_ - before >= count;
   if (readPos_ == bytes_.size()) {
     bytes_.clear();
@@ -37,15 +38,22 @@ bool ReceiveQueue::Deliver(const Offer& offer) {
     bytes_.erase(0, readPos_);
     readPos_ = 0;
   }
-  return readAll && Waiting() > 0;  // unread bytes wait for new ones
+  return readAll ? Outcome::ReadAll : Outcome::Unread;  // unread bytes wait for new ones
 }
 
-void ReceiveQueue::DeliverPaced(const Offer& offer, const Post& post) {
-  if (!Deliver(offer) || deliveryPosted_) return;
+bool ReceiveQueue::Deliver(const Offer& offer) {
+  return DeliverOne(offer) == Outcome::ReadAll && Waiting() > 0;
+}
+
+void ReceiveQueue::DeliverPaced(const Offer& offer, const Post& post, const Pull& pull) {
+  if (pull) pull(Room());
+  if (DeliverOne(offer) != Outcome::ReadAll) return;
+  if (pull) pull(Room());  // what the device held back while the queue was full
+  if (Waiting() == 0 || deliveryPosted_) return;
   deliveryPosted_ = true;
-  post([this, offer, post] {
+  post([this, offer, post, pull] {
     deliveryPosted_ = false;
-    DeliverPaced(offer, post);
+    DeliverPaced(offer, post, pull);
   });
 }
 

@@ -5,6 +5,11 @@
 // consumed; unread ones wait for the next event, which comes with new
 // bytes; and the handler is never re-entered: bytes that arrive while it
 // runs (inside a modal box, say) are offered once it has returned.
+//
+// The queue is also where a port's back-pressure is decided: a port takes
+// from its device only as much as Room() allows, so at most kMaxWaiting
+// bytes ever wait here, and what a fast peer sends beyond that stays in the
+// device's own buffers, where TCP's flow control slows the peer down.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,11 +25,19 @@ class ReceiveQueue {
   // (a TCP read brings up to 64 KB) would lose every answer line in it. In
   // pieces of 1 KB only a run of over 3 KB without a line end is lost.
   static constexpr std::size_t kMaxOffer = 1024;
+  // 64 pieces: more than a whole TCP read of the loopback brings, so a fast
+  // device is never held back while the console keeps up (it works off a
+  // piece per turn of the event loop), and little enough that a peer that
+  // sends faster than the console can show costs no memory that matters.
+  static constexpr std::size_t kMaxWaiting = 64 * kMaxOffer;
 
   // Runs the data handler for `count` waiting bytes (through the guard).
   using Offer = std::function<void(std::uint16_t count)>;
   // Runs `work` later, from the port's event loop.
   using Post = std::function<void(std::function<void()> work)>;
+  // Takes up to `room` bytes from the device into the queue (Append); the
+  // rest stays with the device until there is room again.
+  using Pull = std::function<void(std::size_t room)>;
 
   void Append(std::string_view bytes) { bytes_.append(bytes); }
   // The next waiting byte; 0 when none waits.
@@ -32,19 +45,26 @@ class ReceiveQueue {
   // Up to `count` waiting bytes appended to `into`; returns how many.
   std::size_t ReadInto(std::string& into, std::size_t count);
   std::size_t Waiting() const { return bytes_.size() - readPos_; }
+  // How many more bytes may be taken from the device now.
+  std::size_t Room() const { return Waiting() >= kMaxWaiting ? 0 : kMaxWaiting - Waiting(); }
   // Bytes the handler has read since the port was made (for diagnostics).
   std::uint64_t Consumed() const { return consumed_; }
 
   // Offers one piece of what waits. True when the handler read all of it
   // and more waits.
   bool Deliver(const Offer& offer);
-  // Offers one piece now and each further one from the event loop, one post
-  // at a time, so that a large backlog never holds the window for long.
-  void DeliverPaced(const Offer& offer, const Post& post);
+  // Pulls what there is room for, offers one piece now and each further one
+  // from the event loop, one post at a time, so that a large backlog never
+  // holds the window for long; each turn pulls again what the device held
+  // back. `pull` may be empty (a port that appends everything itself).
+  void DeliverPaced(const Offer& offer, const Post& post, const Pull& pull = {});
   // Drops every waiting byte and gives the memory back (a closed link).
   void Clear();
 
  private:
+  enum class Outcome { Nothing, Unread, ReadAll };
+  Outcome DeliverOne(const Offer& offer);
+
   std::string bytes_;
   std::size_t readPos_ = 0;
   bool delivering_ = false;

@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
 #include "core/texts.h"
+#include "link/receive_queue.h"
 #include "support/console_under_test.h"
 #include "support/event_loop.h"
 #include "support/memory.h"
@@ -247,6 +249,49 @@ class FaultsTest : public QObject, test_support::StartedConsole {
     QCOMPARE(closer.closed, 0);
 
     QVERIFY(closesCleanly([&] { Stop(); }));
+  }
+
+  // A peer that sends answer lines as fast as loopback carries them: the
+  // console takes no more than its queue's bound from the socket, so the
+  // rest waits in the kernel and TCP holds the peer back; every line still
+  // arrives, in order.
+  void aPeerFasterThanTheConsoleIsHeldBackNotQueued() {
+    test_support::TelnetPeer peer;
+    QVERIFY(ConnectedInServiceMode(peer));
+    constexpr int kLines = 200'000;
+    std::string flood;
+    for (int i = 0; i < kLines; ++i) {
+      char line[16];
+      std::snprintf(line, sizeof line, "V%05d\r\n", i % 100000);
+      flood += line;
+    }
+    std::size_t mostWaiting = 0;
+    qint64 mostInSocket = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      mostWaiting = std::max(mostWaiting, app->Port().Waiting());
+      mostInSocket = std::max(mostInSocket, ConsoleSocket()->bytesAvailable());
+    });
+    sampler.start(1);
+    const std::uint64_t readBefore = app->Port().BytesRead();
+    peer.Send(flood);
+    QVERIFY(test_support::RunUntil(
+        [&] { return app->Port().BytesRead() - readBefore >= flood.size(); }, 120000));
+    sampler.stop();
+
+    QVERIFY2(mostWaiting <= ReceiveQueue::kMaxWaiting, std::to_string(mostWaiting).c_str());
+    QVERIFY2(mostInSocket <= static_cast<qint64>(ReceiveQueue::kMaxWaiting),
+             std::to_string(mostInSocket).c_str());
+    QVERIFY(mostWaiting > 0);  // the sampler did see the queue at work
+    const auto lines = app->Window().Controls().mmRecieve.Lines();
+    QCOMPARE(lines.size(), std::size_t{kLines});
+    for (int i = 0; i < kLines; ++i) {
+      char expected[24];
+      std::snprintf(expected, sizeof expected, ":VER;: %05d", i % 100000);
+      if (lines[static_cast<std::size_t>(i)] != expected) {
+        QFAIL(("line " + std::to_string(i) + " is " + lines[static_cast<std::size_t>(i)]).c_str());
+      }
+    }
   }
 };
 

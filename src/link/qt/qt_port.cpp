@@ -149,10 +149,8 @@ void QtPort::OpenSerial() {
     CloseNow();
     throw;
   }
-  connect(serial_, &QSerialPort::readyRead, this, [this] {
-    const QByteArray bytes = serial_->readAll();
-    Received({bytes.constData(), static_cast<std::size_t>(bytes.size())});
-  });
+  serial_->setReadBufferSize(static_cast<qint64>(ReceiveQueue::kMaxWaiting));
+  connect(serial_, &QSerialPort::readyRead, this, &QtPort::DeliverWaiting);
   connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
     // An adapter pulled out while open. Qt reports a vanished device as
     // ResourceError or as ReadError; on the latter it re-raises the error
@@ -199,16 +197,11 @@ void QtPort::OpenTcp() {
       waitingOut_.clear();
     }
   });
-  connect(socket_, &QTcpSocket::readyRead, this, [this] {
-    const QByteArray bytes = socket_->readAll();
-    std::string data;
-    std::string reply;
-    telnet_->Receive({bytes.constData(), static_cast<std::size_t>(bytes.size())}, data, reply);
-    // The decoder has returned before the console sees a byte, so nothing
-    // the console's handler does can re-enter it.
-    if (!reply.empty()) SendToNetwork(reply);
-    if (!data.empty()) Received(data);
-  });
+  // Qt stops reading from the system once this much waits in the socket,
+  // so a peer that sends faster than the console works off is held back by
+  // TCP's flow control instead of by our memory.
+  socket_->setReadBufferSize(static_cast<qint64>(ReceiveQueue::kMaxWaiting));
+  connect(socket_, &QTcpSocket::readyRead, this, &QtPort::DeliverWaiting);
   connect(socket_, &QTcpSocket::errorOccurred, this, &QtPort::OnSocketError);
   socket_->connectToHost(host, static_cast<quint16>(port));
 }
@@ -289,20 +282,38 @@ std::size_t QtPort::ReadInto(std::string& into, std::size_t count) {
   return received_.ReadInto(into, count);
 }
 
-void QtPort::Received(std::string_view bytes) {
-  received_.Append(bytes);
-  DeliverWaiting();
+void QtPort::Pull(std::size_t room) {
+  if (room == 0) return;
+  const auto most = static_cast<qint64>(room);
+  if (serial_) {
+    const QByteArray bytes = serial_->read(most);
+    received_.Append({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+  } else if (socket_ && telnet_) {
+    // Telnet decoding never makes the data longer than the bytes it came in.
+    const QByteArray bytes = socket_->read(most);
+    if (bytes.isEmpty()) return;
+    std::string data;
+    std::string reply;
+    telnet_->Receive({bytes.constData(), static_cast<std::size_t>(bytes.size())}, data, reply);
+    // The decoder has returned before the console sees a byte, so nothing
+    // the console's handler does can re-enter it.
+    if (!reply.empty()) SendToNetwork(reply);
+    received_.Append(data);
+  }
 }
 
 void QtPort::DeliverWaiting() {
-  if (!onTriggerAvail_) return;  // they wait for a handler
+  // Without a handler the bytes wait with the device, which the queue's
+  // bound then holds back.
+  if (!onTriggerAvail_) return;
   received_.DeliverPaced(
       [this](std::uint16_t count) {
         if (onTriggerAvail_) guard_.Run([this, count] { onTriggerAvail_(*this, count); });
       },
       [this](std::function<void()> work) {
         QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-      });
+      },
+      [this](std::size_t room) { Pull(room); });
 }
 
 }  // namespace zmt

@@ -55,7 +55,8 @@ class QtPort : public QObject, public Port {
   [[noreturn]] void FailSerial(FailureKind kind, const std::string& path,
                                const std::string& systemText = "") const;
   [[noreturn]] void FailTcp(FailureKind kind, const std::string& systemText = "") const;
-  void Received(std::string_view bytes);
+  // Takes up to `room` bytes from the open device into the receive queue.
+  void Pull(std::size_t room);
   void DeliverWaiting();
   // Closes, then tells the console from the event loop: the signal that
   // brought the news may be the port's own, and a handler may open a box.
