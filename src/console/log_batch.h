@@ -23,6 +23,7 @@ class LogBatch {
   // first pending line must go below it.
   void Add(std::string_view line, bool logHasLines);
   bool Empty() const { return pendingLines_ == 0; }
+  std::size_t PendingLines() const { return pendingLines_; }
   // The text to insert at the end of the log; the batch is empty afterwards.
   std::string Take();
   // The log was emptied: what waits is dropped and the next line starts it.

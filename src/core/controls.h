@@ -106,6 +106,8 @@ class ProgressBar {
   virtual void SetMax(int max) = 0;
 };
 
+// The log. It keeps the newest lines within its limit (console/log_limit.h):
+// past it the oldest go, and its first line then says so, once.
 class Memo {
  public:
   virtual ~Memo() = default;

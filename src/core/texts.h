@@ -127,6 +127,12 @@ inline constexpr const char* kSettingsKeptUnread =
     "A fájlt a program nem tudta teljesen beolvasni, ezért nem írja felül (így semmi sem vész "
     "el belőle):";
 
+// The log's first line once its oldest lines have been dropped.
+// Between them, how many lines the log keeps.
+inline constexpr const char* kLogTrimmedBefore =
+    "[A napló legrégebbi sorai törlődtek: a napló a legújabb ";
+inline constexpr const char* kLogTrimmedAfter = " sort tartja meg.]";
+
 // Answers
 inline constexpr const char* kAnswerRefused = "Hibás parancs vagy paraméter!";
 inline constexpr const char* kAnswerOk = "Rendben";

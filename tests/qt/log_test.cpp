@@ -10,10 +10,12 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "console/log_batch.h"
+#include "console/log_limit.h"
 #include "console/qt/qt_controls.h"
 
 namespace zmt {
@@ -155,6 +157,53 @@ class LogTest : public QObject {
     QVERIFY(memo->Lines().empty());
     memo->AppendLine("");  // one empty line is a line
     QCOMPARE(memo->Lines(), std::vector<std::string>{""});
+  }
+
+  // Past its limit the log drops whole paragraphs of the oldest lines and
+  // says so once, in its first line; what stays is the newest lines in
+  // order, in the widget's text and in what a screen reader reads.
+  void pastItsLimitTheLogKeepsTheNewestLinesAndSaysSoOnce_data() {
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("maxCharacters");
+    QTest::addColumn<int>("padding");
+    QTest::newRow("lines") << 256 << (1 << 20) << 0;
+    QTest::newRow("characters") << 100000 << 200 * 100 << 200;
+  }
+  void pastItsLimitTheLogKeepsTheNewestLinesAndSaysSoOnce() {
+    QFETCH(int, maxLines);
+    QFETCH(int, maxCharacters);
+    QFETCH(int, padding);
+    const LogLimit limit{static_cast<std::size_t>(maxLines),
+                         static_cast<std::size_t>(maxCharacters)};
+    memo = std::make_unique<QtMemo>(widget.get(), limit);
+    constexpr int kLines = 5000;
+    auto line = [&](int i) {
+      std::string text = ":VDD;: " + std::to_string(i);
+      text.resize(std::max<std::size_t>(text.size(), static_cast<std::size_t>(padding)), '.');
+      return text;
+    };
+    for (int i = 0; i < kLines; ++i) {
+      memo->AppendLine(line(i));
+      if (i % 7 == 0) QCoreApplication::processEvents();  // batches of a few lines
+    }
+    const auto lines = memo->Lines();
+    QCOMPARE(lines.front(), limit.Notice());
+    QCOMPARE(std::count(lines.begin(), lines.end(), limit.Notice()), std::ptrdiff_t{1});
+    QVERIFY2(lines.size() <= limit.lines && lines.size() > 32,
+             std::to_string(lines.size()).c_str());
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      QCOMPARE(lines[lines.size() - k], line(kLines - static_cast<int>(k)));
+    }
+    QVERIFY(static_cast<std::size_t>(widget->document()->characterCount()) <= limit.characters);
+    QAccessibleInterface* log = QAccessible::queryAccessibleInterface(widget.get());
+    int start = 0;
+    int end = 0;
+    QCOMPARE(
+        log->textInterface()->textAtOffset(1, QAccessible::LineBoundary, &start, &end).trimmed(),
+        QString::fromStdString(limit.Notice()));
+    // New lines still go below the newest.
+    memo->AppendLine("next");
+    QCOMPARE(memo->Lines().back(), std::string("next"));
   }
 };
 

@@ -125,10 +125,29 @@ std::vector<std::string> HMemo::Lines() const {
 void HMemo::Clear() {
   text_.clear();
   ends_.clear();
+  trimmed_ = false;
 }
 void HMemo::AppendLine(const std::string& line) {
   text_ += line;
   ends_.push_back(text_.size());
+  if (limit_.PassedBy(ends_.size(), text_.size())) DropOldest();
+}
+void HMemo::DropOldest() {
+  const std::string notice = limit_.Notice();
+  const auto startOf = [this](std::size_t line) { return line == 0 ? 0 : ends_[line - 1]; };
+  std::size_t drop = trimmed_ ? 1 : 0;  // the notice stays
+  while (drop < ends_.size() &&
+         (1 + ends_.size() - drop > limit_.KeptLines() ||
+          notice.size() + text_.size() - startOf(drop) > limit_.KeptCharacters())) {
+    ++drop;
+  }
+  const std::size_t from = startOf(drop);
+  std::string text = notice + text_.substr(from);
+  std::vector<std::size_t> ends{notice.size()};
+  for (std::size_t i = drop; i < ends_.size(); ++i) ends.push_back(ends_[i] - from + notice.size());
+  text_.swap(text);
+  ends_.swap(ends);
+  trimmed_ = true;
 }
 
 }  // namespace zmt::headless

@@ -9,6 +9,7 @@
 
 #include "console/handler_guard.h"
 #include "console/headless/headless_loop.h"
+#include "console/log_limit.h"
 #include "core/controls.h"
 
 namespace zmt::headless {
@@ -141,14 +142,20 @@ class HProgressBar : public ProgressBar {
 // offset per line, as the window's log does.
 class HMemo : public Memo {
  public:
-  explicit HMemo(const std::string& firstLine) { AppendLine(firstLine); }
+  explicit HMemo(const std::string& firstLine, LogLimit limit = {}) : limit_(limit) {
+    AppendLine(firstLine);
+  }
   std::vector<std::string> Lines() const override;
   std::size_t LineCount() const { return ends_.size(); }
   void Clear() override;
   void AppendLine(const std::string& line) override;
 
  private:
-  std::string text_;
+  void DropOldest();
+
+  LogLimit limit_;
+  bool trimmed_ = false;  // the first line is the notice
+  std::string text_;      // characters: its bytes, here
   std::vector<std::size_t> ends_;
 };
 

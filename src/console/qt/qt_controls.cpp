@@ -132,8 +132,8 @@ void QtProgressBar::Show() {
   widget_->setValue(std::clamp(position_, 0, std::max(0, max_)));
 }
 
-QtMemo::QtMemo(QPlainTextEdit* widget)
-    : widget_(widget), hasLines_(!widget->document()->isEmpty()) {
+QtMemo::QtMemo(QPlainTextEdit* widget, LogLimit limit)
+    : widget_(widget), limit_(limit), hasLines_(!widget->document()->isEmpty()) {
   flush_.setSingleShot(true);
   flush_.setInterval(0);
   QObject::connect(&flush_, &QTimer::timeout, widget_, [this] { Flush(); });
@@ -159,6 +159,8 @@ void QtMemo::Clear() {
   flush_.stop();
   widget_->clear();
   hasLines_ = false;
+  lineCount_ = 0;
+  trimmed_ = false;
 }
 void QtMemo::AppendLine(const std::string& line) {
   batch_.Add(line, HasLines());
@@ -175,8 +177,17 @@ void QtMemo::Flush() const {
   end.movePosition(QTextCursor::End);
   const bool followEnd = bar->value() == bar->maximum() ||
                          widget_->cursorRect(end).top() < widget_->viewport()->height();
-  const int firstChanged = end.blockNumber();
+  if (!HasLines()) {  // the operator emptied it: it starts afresh
+    lineCount_ = 0;
+    trimmed_ = false;
+  }
+  lineCount_ += batch_.PendingLines();
+  int firstChanged = end.blockNumber();
   end.insertText(ToQt(batch_.Take()));
+  if (limit_.PassedBy(lineCount_, static_cast<std::size_t>(document->characterCount()))) {
+    DropOldest();
+    firstChanged = 0;
+  }
   // The widget counts a paragraph it has not laid out as one line, so its
   // scroll bar would be short and the wheel would skip the lines of every
   // paragraph not yet drawn: the new ones are laid out now.
@@ -189,6 +200,45 @@ void QtMemo::Flush() const {
   hasLines_ = true;
   linesRevision_ = document->revision();
   if (followEnd) bar->setValue(bar->maximum());
+}
+void QtMemo::DropOldest() const {
+  // Whole paragraphs go (32 lines each, as the batches fill them), oldest
+  // first; the last one stays, new lines are joined to it.
+  QTextDocument* document = widget_->document();
+  const QString notice = ToQt(limit_.Notice());
+  const std::size_t noticeCharacters = trimmed_ ? 0 : static_cast<std::size_t>(notice.size()) + 1;
+  std::size_t lines = lineCount_;
+  auto characters = static_cast<std::size_t>(document->characterCount());
+  const QTextBlock first = trimmed_ ? document->firstBlock().next() : document->firstBlock();
+  QTextBlock keep = first;
+  while (
+      keep.isValid() && keep != document->lastBlock() &&
+      (1 + lines > limit_.KeptLines() || characters + noticeCharacters > limit_.KeptCharacters())) {
+    const std::size_t inBlock =
+        static_cast<std::size_t>(keep.text().count(QChar::LineSeparator)) + 1;
+    lines -= std::min(lines, inBlock);
+    characters -= static_cast<std::size_t>(keep.length());
+    keep = keep.next();
+  }
+  // The document keeps every character it ever held for as long as undo
+  // may need it: the dropped lines are freed only with undo off (Qt turns
+  // undo off for good in a document of limited size; here only the
+  // operator's undo across a trim is lost).
+  document->setUndoRedoEnabled(false);
+  QTextCursor cursor(document);
+  if (keep != first) {
+    cursor.setPosition(first.position());
+    cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  if (!trimmed_) {
+    cursor.setPosition(0);
+    cursor.insertText(notice + QChar::ParagraphSeparator);
+  }
+  document->setUndoRedoEnabled(false);  // compacts what the removal left unreachable
+  document->setUndoRedoEnabled(true);
+  lineCount_ = lines;
+  trimmed_ = true;
 }
 
 QtTimer::QtTimer(int interval, HandlerGuard& guard) {

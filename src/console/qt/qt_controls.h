@@ -7,6 +7,7 @@
 
 #include "console/handler_guard.h"
 #include "console/log_batch.h"
+#include "console/log_limit.h"
 #include "core/controls.h"
 
 class QCheckBox;
@@ -128,7 +129,7 @@ class QtProgressBar : public ProgressBar {
 // one per line, and the lines share paragraphs (see LogBatch).
 class QtMemo : public Memo {
  public:
-  explicit QtMemo(QPlainTextEdit* widget);
+  explicit QtMemo(QPlainTextEdit* widget, LogLimit limit = {});
   std::vector<std::string> Lines() const override;
   void Clear() override;
   void AppendLine(const std::string& line) override;
@@ -138,7 +139,11 @@ class QtMemo : public Memo {
 
  private:
   bool HasLines() const;
+  void DropOldest() const;
   QPlainTextEdit* widget_;
+  LogLimit limit_;
+  mutable std::size_t lineCount_ = 0;  // the lines we appended that are still there
+  mutable bool trimmed_ = false;       // the first paragraph is the notice
   mutable bool hasLines_;
   mutable int linesRevision_ = -1;  // the document's revision when we last wrote it
   mutable LogBatch batch_;
