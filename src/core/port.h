@@ -15,9 +15,10 @@ enum class DeviceLayer { dlWin32, dlWinsock };  // serial / TCP
 // How an open link ended without the console closing it.
 struct LinkLoss {
   enum class Kind {
-    SerialDeviceGone,  // the device vanished: an adapter pulled out, a device switched off
-    TcpRefused,        // the connection never came up: nothing accepted it
-    TcpDropped,        // the connection was up: the peer closed or reset it
+    SerialDeviceGone,    // the device vanished: an adapter pulled out, a device switched off
+    TcpRefused,          // the connection never came up: nothing accepted it
+    TcpDropped,          // the connection was up: the peer closed or reset it
+    TcpNameNotResolved,  // the host name, looked up after the open, did not resolve
   };
   Kind kind;
   // The operator's description of the link and the cause (DescribeSerialFailure,

@@ -106,6 +106,12 @@ void LinkLost(const Console& link, const LinkLoss& loss) {
       c.box.Show(MessageKind::Warning,
                  std::string(texts::kTcpConnectFailed) + "\n" + loss.description);
       return;
+    case LinkLoss::Kind::TcpNameNotResolved:
+      // The open failed after all: its failure path, as if it had failed at once.
+      c.box.Show(MessageKind::Error, std::string(texts::kTcpOpenFailed) + "\n" + loss.description);
+      c.chkTcp.SetChecked(false);
+      UntickTcp(link);  // taken here when a request outstanding refused the untick
+      return;
     case LinkLoss::Kind::TcpDropped:
       // Some device servers close idle connections; the next service
       // request connects again, so the operator needs no box for it.

@@ -13,7 +13,8 @@ void TcpLinkClick(const Console& link);     // chkTcpClick
 // A vanished serial device is reported once and leaves the link as the
 // operator's untick of "Soros port" does; a refused TCP connection is
 // reported and its indicator turns red with the box still ticked, so the
-// next service request connects again; a dropped one only turns red.
+// next service request connects again; a dropped one only turns red; a host
+// name that did not resolve ends as a failed open of "TCP/IP" does.
 void LinkLost(const Console& link, const LinkLoss& loss);  // ApdWSPLinkLost
 
 }  // namespace zmt

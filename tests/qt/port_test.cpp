@@ -335,7 +335,8 @@ class PortTest : public QObject {
 
     (serial ? ui.chkCom : ui.chkTcp).Click();
 
-    QCOMPARE(ui.box.shown.size(), std::size_t{1});
+    // A host name is looked up after the tick has returned.
+    QTRY_COMPARE(ui.box.shown.size(), std::size_t{1});
     // The design's sentence, then why.
     const std::string& shown = ui.box.shown[0].text;
     QCOMPARE(shown.substr(0, shown.find('\n')),

@@ -255,24 +255,37 @@ TEST_P(LinkLosses, ShowTheLinkAsItIs) {
     case LinkLoss::Kind::TcpDropped:
       console.port.DropConnection();
       break;
+    case LinkLoss::Kind::TcpNameNotResolved:
+      console.port.FailNameLookup();
+      break;
   }
   ui.loop.RunPending();
 
   if (l.boxFirstLine) {
     ASSERT_EQ(ui.box.shown.size(), 1u);
     const std::string& text = ui.box.shown[0].text;
-    EXPECT_EQ(ui.box.shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(text.substr(0, text.find('\n')), l.boxFirstLine);
+    EXPECT_EQ(ui.box.shown[0].kind, l.kind == LinkLoss::Kind::TcpNameNotResolved
+                                        ? MessageKind::Error
+                                        : MessageKind::Warning);
     // What was open, and why it ended.
     const std::string what = l.link == Link::Serial ? "COM1" : "127.0.0.1";
     EXPECT_NE(text.find(what), std::string::npos) << text;
-    const char* why = l.link == Link::Serial ? texts::kSerialGone : texts::kTcpRefused;
+    const char* why = l.link == Link::Serial                         ? texts::kSerialGone
+                      : l.kind == LinkLoss::Kind::TcpNameNotResolved ? texts::kTcpHostNotFound
+                                                                     : texts::kTcpRefused;
     EXPECT_NE(text.find(why), std::string::npos) << text;
   } else {
     EXPECT_TRUE(ui.box.shown.empty());
   }
   EXPECT_FALSE(console.port.Open());
-  if (l.link == Link::Serial) {
+  if (l.kind == LinkLoss::Kind::TcpNameNotResolved) {
+    // As a failed open of "TCP/IP" leaves it, request or not.
+    EXPECT_FALSE(ui.chkTcp.Checked());
+    EXPECT_EQ(ui.shpTCP.BrushColour(), kIndicatorOff);
+    EXPECT_TRUE(ui.edtTCP.Enabled());
+    EXPECT_FALSE(ui.chkService.Enabled());
+  } else if (l.link == Link::Serial) {
     // As the operator's untick of "Soros port" leaves it, request or not.
     EXPECT_FALSE(ui.chkCom.Checked());
     EXPECT_EQ(ui.shpCom.BrushColour(), kIndicatorOff);

@@ -68,10 +68,11 @@ void HeadlessPort::Lose(LinkLoss::Kind kind) {
   received_.Clear();
   open_ = false;
   const bool serial = kind == LinkLoss::Kind::SerialDeviceGone;
-  const Failure why{serial                               ? FailureKind::DeviceGone
-                    : kind == LinkLoss::Kind::TcpRefused ? FailureKind::Refused
-                                                         : FailureKind::Other,
-                    "gone"};
+  FailureKind reason = FailureKind::Other;
+  if (serial) reason = FailureKind::DeviceGone;
+  if (kind == LinkLoss::Kind::TcpRefused) reason = FailureKind::Refused;
+  if (kind == LinkLoss::Kind::TcpNameNotResolved) reason = FailureKind::HostNotFound;
+  const Failure why{reason, "gone"};
   LinkLoss loss{kind, serial
                           ? DescribeSerialFailure(comNumber, "COM" + std::to_string(comNumber), why)
                           : DescribeTcpFailure(address, port, why)};

@@ -53,6 +53,7 @@ class HeadlessPort : public Port {
   void DropConnection() { Lose(LinkLoss::Kind::TcpDropped); }
   void RefuseConnection() { Lose(LinkLoss::Kind::TcpRefused); }
   void VanishDevice() { Lose(LinkLoss::Kind::SerialDeviceGone); }
+  void FailNameLookup() { Lose(LinkLoss::Kind::TcpNameNotResolved); }
   std::size_t Waiting() const { return received_.Waiting(); }
 
   // What the console did.

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "core/errors.h"
 
@@ -44,23 +45,28 @@ void QtPort::FailSerial(FailureKind kind, const std::string& path,
   throw PortOpenError(DescribeSerialFailure(comNumber_, path, {kind, systemText}), kind);
 }
 
-QHostAddress QtPort::ResolveHost() const {
-  if (address_.empty()) FailTcp(FailureKind::NoAddress);
-  QHostAddress address;
-  if (address.setAddress(QString::fromStdString(address_))) return address;
-  const QHostInfo info = QHostInfo::fromName(QString::fromStdString(address_));
-  const auto addresses = info.addresses();
+namespace {
+
+// What a finished lookup says: the address to connect to, or why there is none.
+std::optional<Failure> LookupFailure(const QHostInfo& info) {
   if (info.error() == QHostInfo::HostNotFound ||
-      (info.error() == QHostInfo::NoError && addresses.isEmpty())) {
-    FailTcp(FailureKind::HostNotFound);
+      (info.error() == QHostInfo::NoError && info.addresses().isEmpty())) {
+    return Failure{FailureKind::HostNotFound, ""};
   }
-  if (info.error() != QHostInfo::NoError)
-    FailTcp(FailureKind::Other, info.errorString().toStdString());
+  if (info.error() != QHostInfo::NoError) {
+    return Failure{FailureKind::Other, info.errorString().toStdString()};
+  }
+  return std::nullopt;
+}
+
+QHostAddress PreferIpv4(const QList<QHostAddress>& addresses) {
   const auto ipv4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
     return a.protocol() == QAbstractSocket::IPv4Protocol;
   });
   return ipv4 != addresses.end() ? *ipv4 : addresses.front();
 }
+
+}  // namespace
 
 int ResolveTcpPort(const std::string& port) {
   if (port.empty()) return 0;
@@ -121,6 +127,7 @@ void QtPort::SetOpen(bool open) {
     CloseNow();
     return;
   }
+  ++opens_;
   if (layer_ == DeviceLayer::dlWin32) {
     OpenSerial();
   } else {
@@ -128,7 +135,6 @@ void QtPort::SetOpen(bool open) {
   }
   open_ = true;
   openLayer_ = layer_;
-  ++opens_;
 }
 
 void QtPort::OpenSerial() {
@@ -180,7 +186,9 @@ void QtPort::ApplySerialSettings() {
 }
 
 void QtPort::OpenTcp() {
-  const QHostAddress host = ResolveHost();
+  if (address_.empty()) FailTcp(FailureKind::NoAddress);
+  QHostAddress literal;
+  const bool named = !literal.setAddress(QString::fromStdString(address_));
   const int port = ResolveTcpPort(port_);
   if (port <= 0) FailTcp(FailureKind::BadTcpPort);
 
@@ -203,7 +211,25 @@ void QtPort::OpenTcp() {
   socket_->setReadBufferSize(static_cast<qint64>(ReceiveQueue::kMaxWaiting));
   connect(socket_, &QTcpSocket::readyRead, this, &QtPort::DeliverWaiting);
   connect(socket_, &QTcpSocket::errorOccurred, this, &QtPort::OnSocketError);
-  socket_->connectToHost(host, static_cast<quint16>(port));
+  if (!named) {
+    socket_->connectToHost(literal, static_cast<quint16>(port));
+    return;
+  }
+  // A name is looked up without holding the window: a name server that does
+  // not answer would freeze it, timers and data included, for as long as it
+  // takes. Until the lookup ends the link is open and connecting, as it is
+  // while the connection comes up; a name that does not resolve then ends
+  // it as a failed open would have.
+  lookup_ = QHostInfo::lookupHost(
+      QString::fromStdString(address_), this, [this, opens = opens_, port](const QHostInfo& info) {
+        lookup_ = -1;
+        if (opens != opens_ || !open_ || !socket_) return;
+        if (const auto failure = LookupFailure(info)) {
+          Lose(LinkLoss::Kind::TcpNameNotResolved, *failure);
+          return;
+        }
+        socket_->connectToHost(PreferIpv4(info.addresses()), static_cast<quint16>(port));
+      });
 }
 
 void QtPort::OnSocketError(QAbstractSocket::SocketError error) {
@@ -238,6 +264,8 @@ void QtPort::Lose(LinkLoss::Kind kind, const Failure& why) {
 }
 
 void QtPort::CloseNow() {
+  if (lookup_ >= 0) QHostInfo::abortHostLookup(lookup_);
+  lookup_ = -1;
   if (serial_) {
     serial_->disconnect(this);
     serial_->close();

@@ -50,7 +50,6 @@ class QtPort : public QObject, public Port {
   void ApplySerialSettings();
   void SendToNetwork(std::string_view bytes);
   void OnSocketError(QAbstractSocket::SocketError error);
-  QHostAddress ResolveHost() const;
   // Raise PortOpenError with the operator's description of the failure.
   [[noreturn]] void FailSerial(FailureKind kind, const std::string& path,
                                const std::string& systemText = "") const;
@@ -76,6 +75,7 @@ class QtPort : public QObject, public Port {
   QSerialPort* serial_ = nullptr;
   QTcpSocket* socket_ = nullptr;
   std::unique_ptr<TelnetCodec> telnet_;
+  int lookup_ = -1;  // the host name lookup under way
   bool connected_ = false;
   bool connectFailed_ = false;
   std::string waitingOut_;  // written before the connection is up
