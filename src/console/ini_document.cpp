@@ -301,6 +301,10 @@ void IniDocument::Save() {
     throw FileWriteError(
         path_, std::string(texts::kSettingsKeptUnread) + "\n" + DescribeFileFailure(*readFailure_));
   }
+  // Past the read limit the next start would ignore the file and every
+  // later close refuse it: better to refuse this one, while the operator
+  // can still shorten what made it grow.
+  if (text_.Content().size() > kMaxFileSize) Fail(path_, {FailureKind::WouldBeTooLarge, ""});
   WriteSettingsFile(path_, text_.Content(), createFolder_);
   stamp_ = StampOf(path_);
 }

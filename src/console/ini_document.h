@@ -52,7 +52,8 @@ class IniDocument {
   // since it was read is read again first, so the hand edits other than
   // the set keys survive. Raises FileWriteError ("Unable to write to
   // <path>" and why) and leaves the file as it was when it cannot be
-  // written, or when it is there but cannot be read whole.
+  // written, when it is there but cannot be read whole, or when it would
+  // grow past kMaxFileSize (the next start would not read it).
   void Save();
 
  private:

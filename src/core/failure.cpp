@@ -107,6 +107,8 @@ std::string DescribeFileFailure(const Failure& failure) {
       return texts::kFileNotRegular;
     case FailureKind::TooLarge:
       return texts::kFileTooLarge;
+    case FailureKind::WouldBeTooLarge:
+      return std::string(texts::kFileWouldBeTooLarge) + "\n" + texts::kFileWouldBeTooLargeFix;
     default:
       return failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText;
   }

@@ -16,6 +16,7 @@ enum class FailureKind {
   NoSpace,           // the disk or the user's quota is full
   NotRegularFile,    // a folder, a pipe or a device where a file belongs
   TooLarge,          // more than a settings file can sensibly hold
+  WouldBeTooLarge,   // a save that would make the settings file too large to read
   NoSuchPort,        // a COM number that names no port
   SettingsRefused,   // the device refused the rate or the framing
   NoAddress,         // an empty address

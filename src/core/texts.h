@@ -120,6 +120,12 @@ inline constexpr const char* kFileNotRegular =
     "Ezen a néven nem közönséges fájl áll, hanem például mappa, csővezeték vagy eszköz.";
 inline constexpr const char* kFileTooLarge =
     "A fájl túl nagy: beállítási fájlként legfeljebb 1 MiB méretűt olvas be a program.";
+inline constexpr const char* kFileWouldBeTooLarge =
+    "Mentés után a fájl nagyobb lenne 1 MiB-nál, és a program a következő induláskor nem "
+    "olvasná be, ezért nem menti.";
+inline constexpr const char* kFileWouldBeTooLargeFix =
+    "Megoldás: rövidítse a beírt értéket vagy a fájl kézzel írt részét, majd zárja be újra a "
+    "programot.";
 inline constexpr const char* kSettingsUnread =
     "A beállítási fájl nem olvasható be, ezért a program az alapbeállításokkal indul, és "
     "bezáráskor sem írja felül:";

@@ -237,6 +237,54 @@ TEST(IniDocument, AFileAtTheSizeLimitIsRead) {
   EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
 }
 
+// A save never writes a file that the next start would refuse to read: a
+// file just under the limit and a longer value typed in the window.
+struct Grown {
+  const char* name;
+  std::size_t longer;  // bytes the value adds to a file one byte under the limit
+  bool saved;
+};
+
+void PrintTo(const Grown& g, std::ostream* os) { *os << g.name; }
+
+class IniSizeLimit : public ::testing::TestWithParam<Grown> {};
+
+TEST_P(IniSizeLimit, AFileTheNextStartWouldNotReadIsNotWritten) {
+  TempDir dir;
+  std::string before = "[COMMUNICATION]\nIP=a\n;";
+  before.resize(IniDocument::kMaxFileSize - 2, 'x');
+  before += "\n";
+  const std::string path = dir.Write("zmtteszt.ini", before);
+  IniDocument ini(path);
+  ASSERT_FALSE(ini.ReadFailure());
+  ini.Set("COMMUNICATION", "IP", "a" + std::string(GetParam().longer, 'b'));
+  if (GetParam().saved) {
+    ini.Save();
+    EXPECT_EQ(dir.Read("zmtteszt.ini").size(), IniDocument::kMaxFileSize + GetParam().longer - 1);
+    EXPECT_FALSE(IniDocument(path).ReadFailure());
+    return;
+  }
+  try {
+    ini.Save();
+    FAIL() << "saved " << dir.Read("zmtteszt.ini").size() << " bytes";
+  } catch (const FileWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + "\n" +
+                                         texts::kFileWouldBeTooLarge + "\n" +
+                                         texts::kFileWouldBeTooLargeFix);
+  }
+  EXPECT_EQ(dir.Read("zmtteszt.ini"), before);
+  // A shorter value then saves.
+  ini.Set("COMMUNICATION", "IP", "c");
+  ini.Save();
+  EXPECT_EQ(IniDocument(path).ReadString("COMMUNICATION", "IP", ""), "c");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniSizeLimit,
+                         ::testing::Values(Grown{"justAtTheLimit", 1, true},
+                                           Grown{"oneBytePast", 2, false},
+                                           Grown{"tenBytesPast", 11, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Files that are there but must not be read, or cannot be read whole: the
 // start is not held up, nothing of them is read, and a save leaves them be.
 struct OddFile {
