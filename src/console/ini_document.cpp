@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "console/ini_encoding.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "core/texts.h"
@@ -262,6 +263,10 @@ IniDocument::Stamp IniDocument::StampOf(const std::string& path) {
 void IniDocument::Load() {
   ReadResult read = ReadSettingsFile(path_);
   readFailure_ = std::move(read.failure);
+  if (EncodingOf(read.content) == IniEncoding::Wide) {
+    readFailure_ = Failure{FailureKind::WideEncoding, ""};
+    read.content.clear();
+  }
   text_ = IniText(read.content);
   for (const Edit& edit : edits_) text_.Set(edit.section, edit.key, edit.value);
   stamp_ = StampOf(path_);

@@ -1,9 +1,9 @@
 #pragma once
 // The settings file: read once when it is bound, kept in memory, written
-// once per save. Only a regular file of at most kMaxFileSize bytes is read,
-// and a file that was there but could not be read whole is never written,
-// so a pipe, a device or an unreadable file neither hangs the start nor
-// loses what it holds.
+// once per save. Only a regular file of at most kMaxFileSize bytes, in 8-bit
+// text, is read, and a file that was there but could not be read whole is
+// never written, so a pipe, a device, an unreadable file or one in UTF-16
+// neither hangs the start nor loses what it holds.
 //
 // A save replaces the file atomically (temporary file, flush, rename) where
 // its folder allows and the file's owner can be kept; otherwise it rewrites

@@ -109,6 +109,8 @@ std::string DescribeFileFailure(const Failure& failure) {
       return texts::kFileTooLarge;
     case FailureKind::WouldBeTooLarge:
       return std::string(texts::kFileWouldBeTooLarge) + "\n" + texts::kFileWouldBeTooLargeFix;
+    case FailureKind::WideEncoding:
+      return std::string(texts::kFileWideEncoding) + "\n" + texts::kFileWideEncodingFix;
     default:
       return failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText;
   }

@@ -17,6 +17,7 @@ enum class FailureKind {
   NotRegularFile,    // a folder, a pipe or a device where a file belongs
   TooLarge,          // more than a settings file can sensibly hold
   WouldBeTooLarge,   // a save that would make the settings file too large to read
+  WideEncoding,      // a settings file in UTF-16 or UTF-32, which the console does not read
   NoSuchPort,        // a COM number that names no port
   SettingsRefused,   // the device refused the rate or the framing
   NoAddress,         // an empty address

@@ -1,5 +1,6 @@
 // The settings file through the real window: a restart shows what the last
-// close saved, and a close that cannot save stays open with a way out.
+// close saved, a file the console does not read is reported, and a close
+// that cannot save stays open with a way out.
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -8,6 +9,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include "console/qt/qt_text.h"
+#include "core/texts.h"
 #include "support/console_under_test.h"
 #include "support/modal_closer.h"
 
@@ -79,6 +82,41 @@ class SettingsWindowTest : public QObject {
     ClickClose(w);
     QVERIFY(!w.isVisible());
     QVERIFY(std::filesystem::is_regular_file(dir.Path("zmtteszt.ini")));
+  }
+
+  // A file an editor saved in UTF-16: the start says so and shows the design
+  // values, and no close writes an 8-bit section into it.
+  void aUtf16FileIsReportedAtTheStartAndNeverWritten() {
+    test_support::TempDir dir;
+    std::string file = "\xFF\xFE";
+    for (char c : std::string("[COMMUNICATION]\r\nIP=10.0.0.9\r\n")) file += {c, '\0'};
+    dir.Write("zmtteszt.ini", file);
+
+    test_support::ModalCloser closer;
+    QStringList shown;
+    closer.onClose = [&](QDialog* box) {
+      shown << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+      if (auto* goOn = box->findChild<QPushButton*>(QStringLiteral("errorReportContinue"))) {
+        QTest::mouseClick(goOn, Qt::LeftButton);
+      } else {
+        box->accept();
+      }
+    };
+    auto app = test_support::StartConsole(dir);
+    QWidget& w = app->Window();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0], ToQt(std::string(texts::kSettingsUnread) + "\n" + dir.Path("zmtteszt.ini") +
+                            "\n" + texts::kFileWideEncoding + "\n" + texts::kFileWideEncodingFix));
+    QCOMPARE(Find<QLineEdit>(w, "edtTCP")->text(), QStringLiteral("127.0.0.1"));
+
+    ClickClose(w);
+    QTRY_COMPARE(closer.closed, 2);
+    QVERIFY2(shown[1].contains(ToQt(std::string("Unable to write to ") + dir.Path("zmtteszt.ini") +
+                                    "\n" + texts::kSettingsKeptUnread + "\n" +
+                                    texts::kFileWideEncoding)),
+             qPrintable(shown[1]));
+    QVERIFY(w.isVisible());
+    QVERIFY(dir.Read("zmtteszt.ini") == file);
   }
 
   void theErrorReportOffersAWayOutOfTheProgram() {

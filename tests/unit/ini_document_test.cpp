@@ -366,6 +366,33 @@ INSTANTIATE_TEST_SUITE_P(
                               FailureKind::PermissionDenied, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "[COMMUNICATION] IP=a" as an editor saves it in UTF-16 or UTF-32, with the
+// byte-order mark first. Read as 8-bit text it would hold no section, and a
+// close would append one in another encoding.
+std::function<std::string(TempDir&)> WideFile(int unit, bool bigEndian) {
+  return [=](TempDir& d) {
+    std::string out;
+    for (const char32_t c : std::u32string(U"\uFEFF[COMMUNICATION]\r\nIP=a\r\n")) {
+      for (int i = 0; i < unit; ++i) {
+        const int shift = 8 * (bigEndian ? unit - 1 - i : i);
+        out += static_cast<char>((c >> shift) & 0xFF);
+      }
+    }
+    return d.Write("zmtteszt.ini", out);
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WideEncodings, IniOddFile,
+    ::testing::Values(OddFile{"utf16le", WideFile(2, false), FailureKind::WideEncoding, false},
+                      OddFile{"utf16be", WideFile(2, true), FailureKind::WideEncoding, false},
+                      OddFile{"utf32le", WideFile(4, false), FailureKind::WideEncoding, false},
+                      OddFile{"utf32be", WideFile(4, true), FailureKind::WideEncoding, false},
+                      OddFile{"utf16leMarkAlone",
+                              [](TempDir& d) { return d.Write("zmtteszt.ini", "\xFF\xFE"); },
+                              FailureKind::WideEncoding, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A save as root keeps the file its user's: owner, group and mode, so one
 // run with sudo does not lock the user out of their settings.
 TEST(IniDocumentAsRoot, ASaveKeepsTheFilesOwnerAndMode) {
