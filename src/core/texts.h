@@ -131,6 +131,13 @@ inline constexpr const char* kFileWouldBeTooLarge =
 inline constexpr const char* kFileWouldBeTooLargeFix =
     "Megoldás: rövidítse a beírt értéket vagy a fájl kézzel írt részét, majd zárja be újra a "
     "programot.";
+// Followed by the key and the character, then the fix.
+inline constexpr const char* kValueNotInCodePage =
+    "Egy mező olyan karaktert tartalmaz, amelyet a beállítási fájl kódlapja (Windows-1250) nem "
+    "tud tárolni, ezért a program nem menti a fájlt:";
+inline constexpr const char* kValueNotInCodePageFix =
+    "Megoldás: javítsa a mezőt (a magyar ékezetes betűk mind tárolhatók), majd zárja be újra a "
+    "programot.";
 inline constexpr const char* kSettingsUnread =
     "A beállítási fájl nem olvasható be, ezért a program az alapbeállításokkal indul, és "
     "bezáráskor sem írja felül:";

@@ -86,6 +86,63 @@ TEST(IniDocument, AFileThatBeginsWithAByteOrderMarkIsReadAndKeepsIt) {
   EXPECT_EQ(dir.Read("a.ini"), "\xEF\xBB\xBF[COMMUNICATION]\r\nCOMNUM=3\r\n");
 }
 
+// The controls' text to and from the file's bytes: Windows-1250, unless an
+// editor marked the file UTF-8 and it is UTF-8 throughout; then it stays
+// UTF-8, and no value typed in the window makes it a file of two encodings.
+struct Encoded {
+  const char* name;
+  std::string before;  // the file, with IP in its second line
+  const char* shown;
+  const char* typed;
+  std::string written;  // IP in the file once `typed` is saved
+};
+
+void PrintTo(const Encoded& e, std::ostream* os) { *os << e.name; }
+
+class IniTextEncoding : public ::testing::TestWithParam<Encoded> {};
+
+TEST_P(IniTextEncoding, ReadsAndWritesAsTheFileIsEncoded) {
+  TempDir dir;
+  const std::string path = dir.Write("a.ini", GetParam().before);
+  IniDocument ini(path);
+  EXPECT_EQ(ini.ReadText("COMMUNICATION", "IP", "none"), GetParam().shown);
+  ini.SetText("COMMUNICATION", "IP", GetParam().typed);
+  ini.Save();
+  const std::string after = dir.Read("a.ini");
+  EXPECT_EQ(after.substr(0, after.find('\n') + 1),
+            GetParam().before.substr(0, GetParam().before.find('\n') + 1));
+  EXPECT_EQ(after.substr(after.find('\n') + 1), "IP=" + GetParam().written + "\n");
+  EXPECT_EQ(IniDocument(path).ReadText("COMMUNICATION", "IP", "none"), GetParam().typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniTextEncoding,
+    ::testing::Values(
+        Encoded{"windows1250", "[COMMUNICATION]\nIP=g\xE9p\n", "gép", "tűző", "t\xFBz\xF5"},
+        Encoded{"utf8MarkedAndUtf8", "\xEF\xBB\xBF[COMMUNICATION]\nIP=g\xC3\xA9p\n", "gép",
+                "tűző日", "t\xC5\xB1z\xC5\x91\xE6\x97\xA5"},
+        // The mark alone does not make a file UTF-8: read as UTF-8, the 8-bit
+        // byte would be lost at the first close.
+        Encoded{"utf8MarkedBut8Bit", "\xEF\xBB\xBF[COMMUNICATION]\nIP=g\xE9p\n", "gép", "tűző",
+                "t\xFBz\xF5"},
+        // Without a mark UTF-8 is not told from 8-bit text: the file's bytes
+        // are the code page's, as the device's are.
+        Encoded{"utf8Unmarked", "[COMMUNICATION]\nIP=g\xC3\xA9p\n", "g\u0102\u00A9p", "ő", "\xF5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The encoding is the file's when it is written: one changed by hand into
+// UTF-8 while the console runs gets the typed text in UTF-8.
+TEST(IniDocument, TextIsWrittenAsTheFileIsEncodedWhenItIsWritten) {
+  TempDir dir;
+  const std::string path = dir.Write("a.ini", "[COMMUNICATION]\nIP=g\xE9p\n");
+  IniDocument ini(path);
+  dir.Write("a.ini", "\xEF\xBB\xBF[COMMUNICATION]\nIP=g\xC3\xA9p\n; \xC3\xBAj\n");
+  ini.SetText("COMMUNICATION", "IP", "tűző日");
+  ini.Save();
+  EXPECT_EQ(dir.Read("a.ini"),
+            "\xEF\xBB\xBF[COMMUNICATION]\nIP=t\xC5\xB1z\xC5\x91\xE6\x97\xA5\n; \xC3\xBAj\n");
+}
+
 TEST(IniDocument, CreatesAMissingFileWithThePlatformLineEnding) {
   TempDir dir;
   IniDocument ini(dir.Path("new.ini"));
