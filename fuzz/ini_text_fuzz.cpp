@@ -3,7 +3,9 @@
 // with its own line end (a last line without one gets one); the only new
 // lines are the keys and their section; the keys read back as set; setting
 // them again changes nothing; and the text grows by no more than the new
-// lines.
+// lines. Through the window's text, in the encoding the file is told to be
+// in: a value read goes back as the same bytes, a value typed reads back as
+// typed (or is refused), and a UTF-8 file stays UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -11,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ini_encoding.h"
 #include "console/ini_text.h"
+#include "core/utf8.h"
 #include "fuzz/check.h"
 
 namespace {
@@ -132,5 +136,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
   }
   ZMT_FUZZ_CHECK(reach[in.size() * kBand + (got.size() - in.size())]);
+
+  const zmt::IniEncoding encoding = zmt::EncodingOf(input);
+  if (encoding == zmt::IniEncoding::Wide) return 0;  // not read, never written
+  const zmt::IniText file(input);
+  zmt::IniText typed(input);
+  for (int k = 0; k < 5; ++k) {
+    if (const auto read = file.Value(kSection, kKeys[k])) {
+      const std::string shown = zmt::DecodeValue(encoding, *read);
+      ZMT_FUZZ_CHECK(zmt::IsUtf8(shown));
+      const zmt::EncodedText back = zmt::EncodeValue(encoding, shown);
+      ZMT_FUZZ_CHECK(!back.lacking);
+      // A UTF-8 value cut at the length limit may end in half a character.
+      const bool cut =
+          encoding == zmt::IniEncoding::Utf8 && read->size() == zmt::IniText::kMaxValueLength;
+      ZMT_FUZZ_CHECK(back.bytes == *read || cut);
+    }
+    const zmt::EncodedText encoded = zmt::EncodeValue(encoding, values[k]);
+    if (encoded.lacking) {
+      // The character named is one of the value's, or the value is no UTF-8.
+      ZMT_FUZZ_CHECK(values[k].find(*encoded.lacking) != std::string::npos ||
+                     !zmt::IsUtf8(values[k]));
+      continue;
+    }
+    ZMT_FUZZ_CHECK(zmt::DecodeValue(encoding, encoded.bytes) == values[k]);
+    typed.Set(kSection, kKeys[k], encoded.bytes);
+  }
+  if (encoding == zmt::IniEncoding::Utf8) {
+    ZMT_FUZZ_CHECK(zmt::EncodingOf(typed.Content()) == zmt::IniEncoding::Utf8);
+  }
   return 0;
 }

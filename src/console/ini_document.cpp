@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "console/ini_encoding.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "core/texts.h"
@@ -262,8 +263,13 @@ IniDocument::Stamp IniDocument::StampOf(const std::string& path) {
 void IniDocument::Load() {
   ReadResult read = ReadSettingsFile(path_);
   readFailure_ = std::move(read.failure);
+  encoding_ = EncodingOf(read.content);
+  if (encoding_ == IniEncoding::Wide) {
+    readFailure_ = Failure{FailureKind::WideEncoding, ""};
+    read.content.clear();
+  }
   text_ = IniText(read.content);
-  for (const Edit& edit : edits_) text_.Set(edit.section, edit.key, edit.value);
+  for (Edit& edit : edits_) Apply(edit);
   stamp_ = StampOf(path_);
 }
 
@@ -278,16 +284,42 @@ std::int32_t IniDocument::ReadInteger(const std::string& section, const std::str
   return value ? *value : defaultValue;
 }
 
+std::string IniDocument::ReadText(const std::string& section, const std::string& key,
+                                  const std::string& defaultValue) const {
+  const auto value = text_.Value(section, key);
+  return value ? DecodeValue(encoding_, *value) : defaultValue;
+}
+
+void IniDocument::Apply(Edit& edit) {
+  if (!edit.text) {
+    text_.Set(edit.section, edit.key, edit.value);
+    return;
+  }
+  EncodedText encoded = EncodeValue(encoding_, edit.value);
+  edit.lacking = std::move(encoded.lacking);
+  if (!edit.lacking) text_.Set(edit.section, edit.key, encoded.bytes);
+}
+
+void IniDocument::Record(Edit edit) {
+  auto same = std::find_if(edits_.begin(), edits_.end(), [&](const Edit& e) {
+    return e.section == edit.section && e.key == edit.key;
+  });
+  if (same == edits_.end()) {
+    same = edits_.insert(edits_.end(), std::move(edit));
+  } else {
+    *same = std::move(edit);
+  }
+  Apply(*same);
+}
+
 void IniDocument::Set(const std::string& section, const std::string& key,
                       const std::string& value) {
-  text_.Set(section, key, value);
-  for (Edit& edit : edits_) {
-    if (edit.section == section && edit.key == key) {
-      edit.value = value;
-      return;
-    }
-  }
-  edits_.push_back({section, key, value});
+  Record({section, key, value, false, std::nullopt});
+}
+
+void IniDocument::SetText(const std::string& section, const std::string& key,
+                          const std::string& text) {
+  Record({section, key, text, true, std::nullopt});
 }
 
 void IniDocument::SetInteger(const std::string& section, const std::string& key,
@@ -301,6 +333,18 @@ void IniDocument::Save() {
     throw FileWriteError(
         path_, std::string(texts::kSettingsKeptUnread) + "\n" + DescribeFileFailure(*readFailure_));
   }
+  // Written as anything else, the character would come back as another
+  // one at the next start; the operator can still change it.
+  for (const Edit& edit : edits_) {
+    if (edit.lacking) {
+      throw FileWriteError(path_,
+                           DescribeValueNotInCodePage(edit.section, edit.key, *edit.lacking));
+    }
+  }
+  // Past the read limit the next start would ignore the file and every
+  // later close refuse it: better to refuse this one, while the operator
+  // can still shorten what made it grow.
+  if (text_.Content().size() > kMaxFileSize) Fail(path_, {FailureKind::WouldBeTooLarge, ""});
   WriteSettingsFile(path_, text_.Content(), createFolder_);
   stamp_ = StampOf(path_);
 }

@@ -5,11 +5,13 @@ namespace zmt {
 void LoadSettings(const FormControls& c, const IniDocument& file) {
   c.cbCom.SetItemIndex(file.ReadInteger(kSettingsSection, "COMNUM", 0));
   c.cbBaud.SetItemIndex(file.ReadInteger(kSettingsSection, "COMBAUD", 0));
-  c.edtTCP.SetText(file.ReadString(kSettingsSection, "IP", ""));
-  c.edtPort.SetText(file.ReadString(kSettingsSection, "PORT", ""));
-  c.edtMachineID.SetText(file.ReadString(kSettingsSection, "MACHINEID", ""));
+  c.edtTCP.SetText(file.ReadText(kSettingsSection, "IP", ""));
+  c.edtPort.SetText(file.ReadText(kSettingsSection, "PORT", ""));
+  c.edtMachineID.SetText(file.ReadText(kSettingsSection, "MACHINEID", ""));
 }
 
+// The device paths as the file's bytes: the system names files in bytes,
+// not in the window's text.
 std::array<std::string, 4> ReadPortMap(const IniDocument& file) {
   std::array<std::string, 4> paths;
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -29,9 +31,9 @@ std::optional<std::string> ReadAccessCodeText(const IniDocument& file) {
 void SaveSettings(const FormControls& c, IniDocument& file) {
   file.SetInteger(kSettingsSection, "COMNUM", c.cbCom.ItemIndex());
   file.SetInteger(kSettingsSection, "COMBAUD", c.cbBaud.ItemIndex());
-  file.Set(kSettingsSection, "IP", c.edtTCP.Text());
-  file.Set(kSettingsSection, "PORT", c.edtPort.Text());
-  file.Set(kSettingsSection, "MACHINEID", c.edtMachineID.Text());
+  file.SetText(kSettingsSection, "IP", c.edtTCP.Text());
+  file.SetText(kSettingsSection, "PORT", c.edtPort.Text());
+  file.SetText(kSettingsSection, "MACHINEID", c.edtMachineID.Text());
   file.Save();
 }
 

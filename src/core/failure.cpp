@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/integer_text.h"
 #include "core/texts.h"
+#include "core/utf8.h"
 
 namespace zmt {
 namespace {
@@ -107,9 +109,24 @@ std::string DescribeFileFailure(const Failure& failure) {
       return texts::kFileNotRegular;
     case FailureKind::TooLarge:
       return texts::kFileTooLarge;
+    case FailureKind::WouldBeTooLarge:
+      return std::string(texts::kFileWouldBeTooLarge) + "\n" + texts::kFileWouldBeTooLargeFix;
+    case FailureKind::WideEncoding:
+      return std::string(texts::kFileWideEncoding) + "\n" + texts::kFileWideEncodingFix;
     default:
       return failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText;
   }
+}
+
+std::string DescribeValueNotInCodePage(const std::string& section, const std::string& key,
+                                       const std::string& character) {
+  // The code as well as the character: it may be one no font draws, or
+  // one that draws nothing.
+  const auto code = character.empty() ? std::nullopt : Utf8CharacterAt(character, 0);
+  return std::string(texts::kValueNotInCodePage) + "\n[" + section + "] " + key + ": \u201E" +
+         character + "\u201D (U+" +
+         HexText(code ? static_cast<std::int32_t>(code->code) : 0xFFFD, 4) + ")\n" +
+         texts::kValueNotInCodePageFix;
 }
 
 std::string DescribeUnreadSettings(const std::string& path, const Failure& failure) {

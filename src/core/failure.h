@@ -16,6 +16,8 @@ enum class FailureKind {
   NoSpace,           // the disk or the user's quota is full
   NotRegularFile,    // a folder, a pipe or a device where a file belongs
   TooLarge,          // more than a settings file can sensibly hold
+  WouldBeTooLarge,   // a save that would make the settings file too large to read
+  WideEncoding,      // a settings file in UTF-16 or UTF-32, which the console does not read
   NoSuchPort,        // a COM number that names no port
   SettingsRefused,   // the device refused the rate or the framing
   NoAddress,         // an empty address
@@ -42,6 +44,10 @@ std::string DescribeTcpFailure(const std::string& address, const std::string& po
 // Why the settings file could not be read or written (no path: the
 // report's first line names it).
 std::string DescribeFileFailure(const Failure& failure);
+// Why a value typed in the window cannot be saved: the settings file's code
+// page has no byte for `character` (UTF-8), the first such in [section] key.
+std::string DescribeValueNotInCodePage(const std::string& section, const std::string& key,
+                                       const std::string& character);
 // The start-up warning for a settings file that is there but was not read.
 std::string DescribeUnreadSettings(const std::string& path, const Failure& failure);
 

@@ -120,6 +120,24 @@ inline constexpr const char* kFileNotRegular =
     "Ezen a néven nem közönséges fájl áll, hanem például mappa, csővezeték vagy eszköz.";
 inline constexpr const char* kFileTooLarge =
     "A fájl túl nagy: beállítási fájlként legfeljebb 1 MiB méretűt olvas be a program.";
+inline constexpr const char* kFileWideEncoding =
+    "A fájl UTF-16 vagy UTF-32 kódolású (ezt jelzi az eleje), ilyen fájlt a program nem olvas "
+    "be.";
+inline constexpr const char* kFileWideEncodingFix =
+    "Megoldás: mentse el a fájlt a szövegszerkesztőben ANSI (Windows-1250) kódolással.";
+inline constexpr const char* kFileWouldBeTooLarge =
+    "Mentés után a fájl nagyobb lenne 1 MiB-nál, és a program a következő induláskor nem "
+    "olvasná be, ezért nem menti.";
+inline constexpr const char* kFileWouldBeTooLargeFix =
+    "Megoldás: rövidítse a beírt értéket vagy a fájl kézzel írt részét, majd zárja be újra a "
+    "programot.";
+// Followed by the key and the character, then the fix.
+inline constexpr const char* kValueNotInCodePage =
+    "Egy mező olyan karaktert tartalmaz, amelyet a beállítási fájl kódlapja (Windows-1250) nem "
+    "tud tárolni, ezért a program nem menti a fájlt:";
+inline constexpr const char* kValueNotInCodePageFix =
+    "Megoldás: javítsa a mezőt (a magyar ékezetes betűk mind tárolhatók), majd zárja be újra a "
+    "programot.";
 inline constexpr const char* kSettingsUnread =
     "A beállítási fájl nem olvasható be, ezért a program az alapbeállításokkal indul, és "
     "bezáráskor sem írja felül:";

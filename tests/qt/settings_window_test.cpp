@@ -1,5 +1,7 @@
 // The settings file through the real window: a restart shows what the last
-// close saved, and a close that cannot save stays open with a way out.
+// close saved, the file's 8-bit text survives the window, a file the console
+// does not read is reported, and a close that cannot save stays open with a
+// way out.
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -8,20 +10,32 @@
 #include <QTest>
 #include <filesystem>
 
+#include "console/qt/qt_text.h"
+#include "core/texts.h"
 #include "support/console_under_test.h"
 #include "support/modal_closer.h"
 
 namespace zmt {
 
+using namespace std::string_literals;
 using test_support::Find;
 
 class SettingsWindowTest : public QObject {
   Q_OBJECT
 
+  // A letter outside Latin-1 (ő, ű, a CJK character) has no key code of its
+  // own: it arrives as a key event that carries only its text, as from a
+  // Hungarian keyboard layout or an input method.
   static void TypeInto(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    for (const QChar c : text) {
+      if (c.unicode() < 0x100) {
+        QTest::keyClicks(edit, QString(c));
+      } else {
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
+    }
   }
 
   static void ClickClose(QWidget& window) {
@@ -79,6 +93,85 @@ class SettingsWindowTest : public QObject {
     ClickClose(w);
     QVERIFY(!w.isVisible());
     QVERIFY(std::filesystem::is_regular_file(dir.Path("zmtteszt.ini")));
+  }
+
+  // The file's 8-bit text through a real start and close: the accents show,
+  // nothing the operator leaves changes, and what is typed is written in the
+  // same code page (or, when the code page lacks a character, not at all).
+  void eightBitValuesSurviveTheWindowAndTypedOnesAreWrittenInTheCodePage() {
+    test_support::TempDir dir;
+    const std::string file =
+        "; k\xF6sz\xF6n\xE9s\r\n[COMMUNICATION]\r\nCOMNUM=1\r\nCOMBAUD=2\r\n"
+        "IP=g\xE9p\x81\xA0\xFF\r\nPORT=\x84\x93\x01\r\nMACHINEID=\xF5\0\xFB\r\n"s;
+    dir.Write("zmtteszt.ini", file);
+    {
+      auto app = test_support::StartConsole(dir);
+      QWidget& w = app->Window();
+      QCOMPARE(Find<QLineEdit>(w, "edtTCP")->text(), QStringLiteral("gép\u0081\u00A0\u02D9"));
+      QCOMPARE(Find<QLineEdit>(w, "edtPort")->text(), QStringLiteral("„“\u0001"));
+      QCOMPARE(Find<QLineEdit>(w, "edtMachineID")->text(), QStringLiteral("ő\u0000ű"));
+      ClickClose(w);
+      QVERIFY(!w.isVisible());
+      QVERIFY(dir.Read("zmtteszt.ini") == file);
+    }
+    auto app = test_support::StartConsole(dir);
+    QWidget& w = app->Window();
+    TypeInto(Find<QLineEdit>(w, "edtTCP"), QStringLiteral("tűző.local"));
+    TypeInto(Find<QLineEdit>(w, "edtPort"), QStringLiteral("日"));
+    test_support::ModalCloser closer;
+    QString reported;
+    closer.onClose = [&](QDialog* box) {
+      reported = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")),
+                        Qt::LeftButton);
+    };
+    ClickClose(w);
+    QTRY_COMPARE(closer.closed, 1);
+    QVERIFY2(reported.contains(QStringLiteral("PORT: „日” (U+65E5)")), qPrintable(reported));
+    QVERIFY(w.isVisible());
+    QVERIFY(dir.Read("zmtteszt.ini") == file);
+
+    TypeInto(Find<QLineEdit>(w, "edtPort"), QStringLiteral("23"));
+    ClickClose(w);
+    QVERIFY(!w.isVisible());
+    QVERIFY(dir.Read("zmtteszt.ini") ==
+            "; k\xF6sz\xF6n\xE9s\r\n[COMMUNICATION]\r\nCOMNUM=1\r\nCOMBAUD=2\r\n"
+            "IP=t\xFBz\xF5.local\r\nPORT=23\r\nMACHINEID=\xF5\0\xFB\r\n"s);
+  }
+
+  // A file an editor saved in UTF-16: the start says so and shows the design
+  // values, and no close writes an 8-bit section into it.
+  void aUtf16FileIsReportedAtTheStartAndNeverWritten() {
+    test_support::TempDir dir;
+    std::string file = "\xFF\xFE";
+    for (char c : std::string("[COMMUNICATION]\r\nIP=10.0.0.9\r\n")) file += {c, '\0'};
+    dir.Write("zmtteszt.ini", file);
+
+    test_support::ModalCloser closer;
+    QStringList shown;
+    closer.onClose = [&](QDialog* box) {
+      shown << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+      if (auto* goOn = box->findChild<QPushButton*>(QStringLiteral("errorReportContinue"))) {
+        QTest::mouseClick(goOn, Qt::LeftButton);
+      } else {
+        box->accept();
+      }
+    };
+    auto app = test_support::StartConsole(dir);
+    QWidget& w = app->Window();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0], ToQt(std::string(texts::kSettingsUnread) + "\n" + dir.Path("zmtteszt.ini") +
+                            "\n" + texts::kFileWideEncoding + "\n" + texts::kFileWideEncodingFix));
+    QCOMPARE(Find<QLineEdit>(w, "edtTCP")->text(), QStringLiteral("127.0.0.1"));
+
+    ClickClose(w);
+    QTRY_COMPARE(closer.closed, 2);
+    QVERIFY2(shown[1].contains(ToQt(std::string("Unable to write to ") + dir.Path("zmtteszt.ini") +
+                                    "\n" + texts::kSettingsKeptUnread + "\n" +
+                                    texts::kFileWideEncoding)),
+             qPrintable(shown[1]));
+    QVERIFY(w.isVisible());
+    QVERIFY(dir.Read("zmtteszt.ini") == file);
   }
 
   void theErrorReportOffersAWayOutOfTheProgram() {

@@ -86,6 +86,63 @@ TEST(IniDocument, AFileThatBeginsWithAByteOrderMarkIsReadAndKeepsIt) {
   EXPECT_EQ(dir.Read("a.ini"), "\xEF\xBB\xBF[COMMUNICATION]\r\nCOMNUM=3\r\n");
 }
 
+// The controls' text to and from the file's bytes: Windows-1250, unless an
+// editor marked the file UTF-8 and it is UTF-8 throughout; then it stays
+// UTF-8, and no value typed in the window makes it a file of two encodings.
+struct Encoded {
+  const char* name;
+  std::string before;  // the file, with IP in its second line
+  const char* shown;
+  const char* typed;
+  std::string written;  // IP in the file once `typed` is saved
+};
+
+void PrintTo(const Encoded& e, std::ostream* os) { *os << e.name; }
+
+class IniTextEncoding : public ::testing::TestWithParam<Encoded> {};
+
+TEST_P(IniTextEncoding, ReadsAndWritesAsTheFileIsEncoded) {
+  TempDir dir;
+  const std::string path = dir.Write("a.ini", GetParam().before);
+  IniDocument ini(path);
+  EXPECT_EQ(ini.ReadText("COMMUNICATION", "IP", "none"), GetParam().shown);
+  ini.SetText("COMMUNICATION", "IP", GetParam().typed);
+  ini.Save();
+  const std::string after = dir.Read("a.ini");
+  EXPECT_EQ(after.substr(0, after.find('\n') + 1),
+            GetParam().before.substr(0, GetParam().before.find('\n') + 1));
+  EXPECT_EQ(after.substr(after.find('\n') + 1), "IP=" + GetParam().written + "\n");
+  EXPECT_EQ(IniDocument(path).ReadText("COMMUNICATION", "IP", "none"), GetParam().typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniTextEncoding,
+    ::testing::Values(
+        Encoded{"windows1250", "[COMMUNICATION]\nIP=g\xE9p\n", "gép", "tűző", "t\xFBz\xF5"},
+        Encoded{"utf8MarkedAndUtf8", "\xEF\xBB\xBF[COMMUNICATION]\nIP=g\xC3\xA9p\n", "gép",
+                "tűző日", "t\xC5\xB1z\xC5\x91\xE6\x97\xA5"},
+        // The mark alone does not make a file UTF-8: read as UTF-8, the 8-bit
+        // byte would be lost at the first close.
+        Encoded{"utf8MarkedBut8Bit", "\xEF\xBB\xBF[COMMUNICATION]\nIP=g\xE9p\n", "gép", "tűző",
+                "t\xFBz\xF5"},
+        // Without a mark UTF-8 is not told from 8-bit text: the file's bytes
+        // are the code page's, as the device's are.
+        Encoded{"utf8Unmarked", "[COMMUNICATION]\nIP=g\xC3\xA9p\n", "g\u0102\u00A9p", "ő", "\xF5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The encoding is the file's when it is written: one changed by hand into
+// UTF-8 while the console runs gets the typed text in UTF-8.
+TEST(IniDocument, TextIsWrittenAsTheFileIsEncodedWhenItIsWritten) {
+  TempDir dir;
+  const std::string path = dir.Write("a.ini", "[COMMUNICATION]\nIP=g\xE9p\n");
+  IniDocument ini(path);
+  dir.Write("a.ini", "\xEF\xBB\xBF[COMMUNICATION]\nIP=g\xC3\xA9p\n; \xC3\xBAj\n");
+  ini.SetText("COMMUNICATION", "IP", "tűző日");
+  ini.Save();
+  EXPECT_EQ(dir.Read("a.ini"),
+            "\xEF\xBB\xBF[COMMUNICATION]\nIP=t\xC5\xB1z\xC5\x91\xE6\x97\xA5\n; \xC3\xBAj\n");
+}
+
 TEST(IniDocument, CreatesAMissingFileWithThePlatformLineEnding) {
   TempDir dir;
   IniDocument ini(dir.Path("new.ini"));
@@ -237,6 +294,54 @@ TEST(IniDocument, AFileAtTheSizeLimitIsRead) {
   EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
 }
 
+// A save never writes a file that the next start would refuse to read: a
+// file just under the limit and a longer value typed in the window.
+struct Grown {
+  const char* name;
+  std::size_t longer;  // bytes the value adds to a file one byte under the limit
+  bool saved;
+};
+
+void PrintTo(const Grown& g, std::ostream* os) { *os << g.name; }
+
+class IniSizeLimit : public ::testing::TestWithParam<Grown> {};
+
+TEST_P(IniSizeLimit, AFileTheNextStartWouldNotReadIsNotWritten) {
+  TempDir dir;
+  std::string before = "[COMMUNICATION]\nIP=a\n;";
+  before.resize(IniDocument::kMaxFileSize - 2, 'x');
+  before += "\n";
+  const std::string path = dir.Write("zmtteszt.ini", before);
+  IniDocument ini(path);
+  ASSERT_FALSE(ini.ReadFailure());
+  ini.Set("COMMUNICATION", "IP", "a" + std::string(GetParam().longer, 'b'));
+  if (GetParam().saved) {
+    ini.Save();
+    EXPECT_EQ(dir.Read("zmtteszt.ini").size(), IniDocument::kMaxFileSize + GetParam().longer - 1);
+    EXPECT_FALSE(IniDocument(path).ReadFailure());
+    return;
+  }
+  try {
+    ini.Save();
+    FAIL() << "saved " << dir.Read("zmtteszt.ini").size() << " bytes";
+  } catch (const FileWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + "\n" +
+                                         texts::kFileWouldBeTooLarge + "\n" +
+                                         texts::kFileWouldBeTooLargeFix);
+  }
+  EXPECT_EQ(dir.Read("zmtteszt.ini"), before);
+  // A shorter value then saves.
+  ini.Set("COMMUNICATION", "IP", "c");
+  ini.Save();
+  EXPECT_EQ(IniDocument(path).ReadString("COMMUNICATION", "IP", ""), "c");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniSizeLimit,
+                         ::testing::Values(Grown{"justAtTheLimit", 1, true},
+                                           Grown{"oneBytePast", 2, false},
+                                           Grown{"tenBytesPast", 11, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Files that are there but must not be read, or cannot be read whole: the
 // start is not held up, nothing of them is read, and a save leaves them be.
 struct OddFile {
@@ -316,6 +421,33 @@ INSTANTIATE_TEST_SUITE_P(
                                 return p;
                               },
                               FailureKind::PermissionDenied, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// "[COMMUNICATION] IP=a" as an editor saves it in UTF-16 or UTF-32, with the
+// byte-order mark first. Read as 8-bit text it would hold no section, and a
+// close would append one in another encoding.
+std::function<std::string(TempDir&)> WideFile(int unit, bool bigEndian) {
+  return [=](TempDir& d) {
+    std::string out;
+    for (const char32_t c : std::u32string(U"\uFEFF[COMMUNICATION]\r\nIP=a\r\n")) {
+      for (int i = 0; i < unit; ++i) {
+        const int shift = 8 * (bigEndian ? unit - 1 - i : i);
+        out += static_cast<char>((c >> shift) & 0xFF);
+      }
+    }
+    return d.Write("zmtteszt.ini", out);
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WideEncodings, IniOddFile,
+    ::testing::Values(OddFile{"utf16le", WideFile(2, false), FailureKind::WideEncoding, false},
+                      OddFile{"utf16be", WideFile(2, true), FailureKind::WideEncoding, false},
+                      OddFile{"utf32le", WideFile(4, false), FailureKind::WideEncoding, false},
+                      OddFile{"utf32be", WideFile(4, true), FailureKind::WideEncoding, false},
+                      OddFile{"utf16leMarkAlone",
+                              [](TempDir& d) { return d.Write("zmtteszt.ini", "\xFF\xFE"); },
+                              FailureKind::WideEncoding, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A save as root keeps the file its user's: owner, group and mode, so one

@@ -120,6 +120,84 @@ TEST(Settings, AFailedCloseIsReportedStopsTheCloseAndALaterCloseSucceeds) {
   EXPECT_TRUE(std::filesystem::is_regular_file(console.iniPath()));
 }
 
+// The file is 8-bit text in Windows-1250, like the device's: the window
+// shows its accents, a value the operator leaves goes back byte for byte at
+// every close, and one typed in the window is written in the same code page.
+struct EightBit {
+  const char* name;
+  std::string bytes;  // in the file
+  std::string text;   // in the window
+};
+
+void PrintTo(const EightBit& e, std::ostream* os) { *os << e.name; }
+
+class EightBitValues : public ::testing::TestWithParam<EightBit> {};
+
+std::string CommunicationWith(const std::string& value) {
+  return "[COMMUNICATION]\r\nCOMNUM=1\r\nCOMBAUD=2\r\nIP=" + value + "\r\nPORT=" + value +
+         "\r\nMACHINEID=" + value + "\r\n";
+}
+
+TEST_P(EightBitValues, AreShownAndWrittenBackByteForByte) {
+  const std::string file = CommunicationWith(GetParam().bytes);
+  HeadlessConsole console(file, true);
+  EXPECT_EQ(console.ui.edtTCP.Text(), GetParam().text);
+  EXPECT_EQ(console.ui.edtPort.Text(), GetParam().text);
+  EXPECT_EQ(console.ui.edtMachineID.Text(), GetParam().text);
+  console.ui.form.Close();
+  ASSERT_TRUE(console.ui.form.Closed());
+  EXPECT_EQ(console.dir.Read("zmtteszt.ini"), file);
+}
+
+TEST_P(EightBitValues, TypedInTheWindowAreWrittenInTheCodePage) {
+  HeadlessConsole console(CommunicationWith("x"), true);
+  console.ui.edtTCP.SetText(GetParam().text);
+  console.ui.edtPort.SetText(GetParam().text);
+  console.ui.edtMachineID.SetText(GetParam().text);
+  console.ui.form.Close();
+  ASSERT_TRUE(console.ui.form.Closed());
+  EXPECT_EQ(console.dir.Read("zmtteszt.ini"), CommunicationWith(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EightBitValues,
+    ::testing::Values(EightBit{"accent", "g\xE9p", "gép"},
+                      EightBit{"doubleAcute", "\xF5\xFB\xD5\xDB", "őűŐŰ"},
+                      EightBit{"punctuation", "\x80\x84\x93\x96", "€„“–"},
+                      EightBit{"bytesTheCodePageLeavesUnused", "\x81\x83\x88\x90\x98",
+                               "\u0081\u0083\u0088\u0090\u0098"},
+                      EightBit{"spaceAndDotAbove", "a\xA0\xFF", "a\u00A0\u02D9"},
+                      EightBit{"controls", std::string("a\x01\x7F\0b", 5),
+                               std::string("a\x01\x7F\0b", 5)},
+                      EightBit{"ascii", "10.0.0.9", "10.0.0.9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A character the file's code page cannot hold is not written as anything
+// else: the close says which and stays open, and goes ahead once it is gone.
+TEST(Settings, ACharacterTheCodePageLacksStopsTheCloseAndNamesIt) {
+  const std::string file = CommunicationWith("old");
+  HeadlessConsole console(file, true);
+  console.ui.edtTCP.SetText("ok");
+  console.ui.edtPort.SetText("2323\xE6\x97\xA5\xE6\x9C\xAC");  // 日本
+  console.ui.btnClose.Click();
+  console.ui.loop.RunPending();
+  EXPECT_FALSE(console.ui.form.Closed());
+  ASSERT_EQ(console.ui.presenter.presented.size(), 1u);
+  EXPECT_NE(console.ui.presenter.presented[0].find(
+                "Unable to write to " + console.iniPath() + "\n" + texts::kValueNotInCodePage +
+                "\n[COMMUNICATION] PORT: \xE2\x80\x9E\xE6\x97\xA5\xE2\x80\x9D (U+65E5)\n" +
+                texts::kValueNotInCodePageFix),
+            std::string::npos)
+      << console.ui.presenter.presented[0];
+  EXPECT_EQ(console.dir.Read("zmtteszt.ini"), file);
+
+  console.ui.edtPort.SetText("2323");
+  console.ui.form.Close();
+  EXPECT_TRUE(console.ui.form.Closed());
+  EXPECT_EQ(console.dir.Read("zmtteszt.ini"),
+            "[COMMUNICATION]\r\nCOMNUM=1\r\nCOMBAUD=2\r\nIP=ok\r\nPORT=2323\r\nMACHINEID=old\r\n");
+}
+
 // A file in the settings file's place that cannot be read (here a pipe,
 // which once held the start forever): the start goes on with the design
 // values and says so, and the close refuses to write over it.
