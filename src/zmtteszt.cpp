@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
+#include "console/command_line.h"
 #include "console/qt/platform_start_guard.h"
 #include "core/texts.h"
 #include "zmtteszt_app.h"
@@ -19,26 +19,14 @@ bool HasDisplay() {
   return false;
 }
 
-// The informational options need no display, so they are answered before Qt
-// looks for one.
-bool AnswerInformationalOption(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("zmtteszt %s\n", ZMT_VERSION);
-      return true;
-    }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::printf("%s\n", zmt::texts::kUsage);
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (AnswerInformationalOption(argc, argv)) return 0;
+  // Answered before Qt looks for a display: none of these needs one.
+  if (const auto request = zmt::ReadCommandLine(argc, argv);
+      request.kind != zmt::CommandLineRequest::Kind::Run) {
+    return zmt::AnswerCommandLine(request, ZMT_VERSION, stdout, stderr);
+  }
 #ifndef _WIN32
   if (!HasDisplay()) {
     std::fprintf(stderr, "%s\n", zmt::texts::kNoDisplay);
