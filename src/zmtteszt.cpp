@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "console/command_line.h"
+#include "console/end_signals.h"
+#include "console/qt/close_on_signal.h"
 #include "console/qt/platform_start_guard.h"
 #include "core/texts.h"
 #include "zmtteszt_app.h"
@@ -33,10 +35,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
-  std::optional<zmt::PlatformStartGuard> startGuard(std::in_place);
-  QApplication app(argc, argv);
-  startGuard.reset();
-  zmt::ConsoleApp console(QCoreApplication::applicationFilePath().toStdString());
-  console.Window().ShowCentred();
-  return app.exec();
+  int status = 0;
+  {
+    std::optional<zmt::PlatformStartGuard> startGuard(std::in_place);
+    QApplication app(argc, argv);
+    startGuard.reset();
+    zmt::ConsoleApp console(QCoreApplication::applicationFilePath().toStdString());
+    // Caught once the console stands: a signal before that still ends the
+    // program on the spot, with nothing typed yet to lose.
+    zmt::CloseOnSignal closeOnSignal(console.Window(), zmt::end_signals::Install());
+    console.Window().ShowCentred();
+    status = app.exec();
+  }
+  // The close has run and everything is taken down; the signal that asked
+  // for the close now ends the program as it would have.
+  if (const int signal = zmt::end_signals::Received()) zmt::end_signals::EndBy(signal);
+  return status;
 }
