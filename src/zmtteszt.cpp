@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
+#include "console/command_line.h"
+#include "console/end_signals.h"
+#include "console/qt/close_on_signal.h"
 #include "console/qt/platform_start_guard.h"
 #include "core/texts.h"
 #include "zmtteszt_app.h"
@@ -19,36 +21,34 @@ bool HasDisplay() {
   return false;
 }
 
-// The informational options need no display, so they are answered before Qt
-// looks for one.
-bool AnswerInformationalOption(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("zmtteszt %s\n", ZMT_VERSION);
-      return true;
-    }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::printf("%s\n", zmt::texts::kUsage);
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (AnswerInformationalOption(argc, argv)) return 0;
+  // Answered before Qt looks for a display: none of these needs one.
+  if (const auto request = zmt::ReadCommandLine(argc, argv);
+      request.kind != zmt::CommandLineRequest::Kind::Run) {
+    return zmt::AnswerCommandLine(request, ZMT_VERSION, stdout, stderr);
+  }
 #ifndef _WIN32
   if (!HasDisplay()) {
     std::fprintf(stderr, "%s\n", zmt::texts::kNoDisplay);
     return 1;
   }
 #endif
-  std::optional<zmt::PlatformStartGuard> startGuard(std::in_place);
-  QApplication app(argc, argv);
-  startGuard.reset();
-  zmt::ConsoleApp console(QCoreApplication::applicationFilePath().toStdString());
-  console.Window().ShowCentred();
-  return app.exec();
+  int status = 0;
+  {
+    std::optional<zmt::PlatformStartGuard> startGuard(std::in_place);
+    QApplication app(argc, argv);
+    startGuard.reset();
+    zmt::ConsoleApp console(QCoreApplication::applicationFilePath().toStdString());
+    // Caught once the console stands: a signal before that still ends the
+    // program on the spot, with nothing typed yet to lose.
+    zmt::CloseOnSignal closeOnSignal(console.Window(), zmt::end_signals::Install());
+    console.Window().ShowCentred();
+    status = app.exec();
+  }
+  // The close has run and everything is taken down; the signal that asked
+  // for the close now ends the program as it would have.
+  if (const int signal = zmt::end_signals::Received()) zmt::end_signals::EndBy(signal);
+  return status;
 }

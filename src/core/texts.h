@@ -180,7 +180,12 @@ inline constexpr const char* kDisplayUnreachable =
 
 // Command line
 inline constexpr const char* kUsage =
-    "Használat: zmtteszt [--help | --version] - a ZMT rádiós eszköz tesztkonzolja, "
-    "grafikus kijelzőn fut.";
+    "Használat: zmtteszt [--help | --version | a Qt kapcsolói, például -platform xcb] - a ZMT "
+    "rádiós eszköz tesztkonzolja, grafikus kijelzőn fut.";
+// Followed by the argument, then the hint.
+inline constexpr const char* kUnknownArgument = "zmtteszt: ismeretlen kapcsoló vagy argumentum: ";
+inline constexpr const char* kUnknownArgumentHint = " (a használatot a zmtteszt --help írja ki)";
+// Followed by the system's reason.
+inline constexpr const char* kOutputFailed = "zmtteszt: nem sikerült írni a szabványos kimenetre: ";
 
 }  // namespace zmt::texts

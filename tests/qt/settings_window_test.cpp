@@ -187,6 +187,36 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(QCoreApplication::exec(), 1);
     QCOMPARE(closer.closed, 1);
   }
+
+  // The end of a desktop session (the session manager's "die") reaches the
+  // program as a quit event for the application, which Qt answers by
+  // closing each window as its close button does: the settings are saved,
+  // and a close that cannot save them keeps the program running.
+  void theSessionsQuitRunsTheClose() {
+    test_support::TempDir dir;
+    auto app = test_support::StartConsole(dir);
+    QWidget& w = app->Window();
+    std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
+    test_support::ModalCloser closer;
+    closer.onClose = [](QDialog* box) {
+      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")),
+                        Qt::LeftButton);
+    };
+    QEvent refused(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &refused);
+    QVERIFY(!refused.isAccepted());
+    QTRY_COMPARE(closer.closed, 1);
+    QVERIFY(w.isVisible());
+
+    std::filesystem::remove(dir.Path("zmtteszt.ini"));
+    QTimer::singleShot(0, [] {
+      QEvent quit(QEvent::Quit);
+      QCoreApplication::sendEvent(qApp, &quit);
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!w.isVisible());
+    QVERIFY(std::filesystem::is_regular_file(dir.Path("zmtteszt.ini")));
+  }
 };
 
 }  // namespace zmt

@@ -1,7 +1,9 @@
 #!/bin/sh
-# The program before its window: the informational options and the failures
-# to reach a display. Each case: arguments, display, expected status, the
-# stream that carries the one line, and a pattern for that line.
+# The program before its window: the informational options, arguments it does
+# not know, and the failures to reach a display. Each case: arguments,
+# display, where standard output goes (a file, /dev/full, or closed),
+# expected status, the stream that carries the one line, and a pattern for
+# that line.
 # Usage: command_line_test.sh <zmtteszt> <version>
 set -u
 bin="$1"
@@ -15,13 +17,18 @@ stale=":$n"
 
 failures=0
 check() {
-  args="$1" display="$2" status="$3" stream="$4" pattern="$5"
+  args="$1" display="$2" stdout="$3" status="$4" stream="$5" pattern="$6"
   out="$(mktemp)" err="$(mktemp)"
   if [ -n "$display" ]; then
-    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$bin" $args >"$out" 2>"$err"
+    set -- env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$bin"
   else
-    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u DISPLAY "$bin" $args >"$out" 2>"$err"
+    set -- env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u DISPLAY "$bin"
   fi
+  case "$stdout" in
+    file) "$@" $args >"$out" 2>"$err" ;;
+    full) "$@" $args >/dev/full 2>"$err" ;;
+    closed) "$@" $args >&- 2>"$err" ;;
+  esac
   got=$?
   if [ "$stream" = stdout ]; then said="$out" silent="$err"; else said="$err" silent="$out"; fi
   problem=""
@@ -30,20 +37,34 @@ check() {
   [ -s "$silent" ] && problem="$problem; unexpected output on the other stream"
   grep -Eq "$pattern" "$said" || problem="$problem; line does not match /$pattern/"
   if [ -n "$problem" ]; then
-    echo "FAIL: '$args' with DISPLAY='$display': $problem"
+    echo "FAIL: '$args' with DISPLAY='$display', stdout $stdout: $problem"
     sed 's/^/  | /' "$out" "$err"
     failures=$((failures + 1))
   else
-    echo "ok: '$args' with DISPLAY='$display'"
+    echo "ok: '$args' with DISPLAY='$display', stdout $stdout"
   fi
   rm -f "$out" "$err"
 }
 
-check "--version" ""       0 stdout "^zmtteszt $version\$"
-check "--version" "$stale" 0 stdout "^zmtteszt $version\$"
-check "--help"    ""       0 stdout "^Használat: zmtteszt .*--version"
-check "--help"    "$stale" 0 stdout "^Használat: zmtteszt .*--version"
-check ""          ""       1 stderr "^zmtteszt: nincs grafikus kijelző"
-check ""          "$stale" 1 stderr "^zmtteszt: a grafikus kijelző nem érhető el.*DISPLAY=$stale"
+check "--version" ""       file   0  stdout "^zmtteszt $version\$"
+check "--version" "$stale" file   0  stdout "^zmtteszt $version\$"
+check "--help"    ""       file   0  stdout "^Használat: zmtteszt .*--version"
+check "--help"    "$stale" file   0  stdout "^Használat: zmtteszt .*--version"
+check ""          ""       file   1  stderr "^zmtteszt: nincs grafikus kijelző"
+check ""          "$stale" file   1  stderr "^zmtteszt: a grafikus kijelző nem érhető el.*DISPLAY=$stale"
+# Output that cannot be written is an error, not a silent success.
+check "--version" ""       full   74 stderr "^zmtteszt: .*kimenet.*: No space left on device"
+check "--help"    ""       full   74 stderr "^zmtteszt: .*kimenet.*: No space left on device"
+check "--version" ""       closed 74 stderr "^zmtteszt: .*kimenet.*: Bad file descriptor"
+check "--help"    ""       closed 74 stderr "^zmtteszt: .*kimenet.*: Bad file descriptor"
+# An argument the console does not know is a usage error, display or not;
+# Qt's own options (with their values) pass on to the display check.
+check "--bogus"   ""       file   64 stderr "^zmtteszt: ismeretlen .*: --bogus .*zmtteszt --help"
+check "-x --help" "$stale" file   64 stderr "^zmtteszt: ismeretlen .*: -x .*zmtteszt --help"
+check "COM1"      ""       file   64 stderr "^zmtteszt: ismeretlen .*: COM1 .*zmtteszt --help"
+check "-style fusion -reverse --session s1 -qmljsdebugger=port:1" \
+                  ""       file   1  stderr "^zmtteszt: nincs grafikus kijelző"
+check "-platform xcb -display" \
+                  "$stale" file   1  stderr "^zmtteszt: a grafikus kijelző nem érhető el"
 
 [ "$failures" = 0 ]

@@ -1,0 +1,94 @@
+#include "console/command_line.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "core/texts.h"
+
+namespace zmt {
+namespace {
+
+// The options QApplication and QGuiApplication document for Qt 6 on Linux
+// (the Windows-only -dialogs and -fontengine left out). Qt reads each of them
+// with one dash or two.
+constexpr std::array<std::string_view, 12> kQtOptionsWithValue = {
+    "style",         "stylesheet", "platform",        "platformpluginpath",
+    "platformtheme", "plugin",     "qwindowgeometry", "qwindowicon",
+    "qwindowtitle",  "session",    "display",         "geometry"};
+constexpr std::array<std::string_view, 2> kQtFlags = {"reverse", "widgetcount"};
+constexpr std::array<std::string_view, 3> kQtOptionsWithEquals = {
+    "style=", "stylesheet=", "qmljsdebugger="};
+
+template <std::size_t N>
+bool Names(const std::array<std::string_view, N>& names, std::string_view name) {
+  for (std::string_view n : names) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+bool PrefixedBy(const std::array<std::string_view, 3>& prefixes, std::string_view name) {
+  for (std::string_view p : prefixes) {
+    if (name.substr(0, p.size()) == p) return true;
+  }
+  return false;
+}
+
+// Writes the line and flushes, so that a failure shows here and not in the
+// flush at exit, which nobody checks.
+bool WriteLine(std::FILE* stream, const std::string& line) {
+  return std::fputs(line.c_str(), stream) >= 0 && std::fputc('\n', stream) != EOF &&
+         std::fflush(stream) == 0;
+}
+
+}  // namespace
+
+CommandLineRequest ReadCommandLine(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return {CommandLineRequest::Kind::Help, {}};
+    if (arg == "--version") return {CommandLineRequest::Kind::Version, {}};
+    std::string_view name = arg;
+    if (name.substr(0, 2) == "--") {
+      name.remove_prefix(2);
+    } else if (name.substr(0, 1) == "-") {
+      name.remove_prefix(1);
+    } else {
+      return {CommandLineRequest::Kind::Unknown, std::string(arg)};
+    }
+    if (Names(kQtOptionsWithValue, name)) {
+      ++i;  // its value, whatever it looks like, as Qt reads it
+    } else if (!Names(kQtFlags, name) && !PrefixedBy(kQtOptionsWithEquals, name)) {
+      return {CommandLineRequest::Kind::Unknown, std::string(arg)};
+    }
+  }
+  return {};
+}
+
+int AnswerCommandLine(const CommandLineRequest& request, const char* version, std::FILE* out,
+                      std::FILE* err) {
+  std::string text;
+  switch (request.kind) {
+    case CommandLineRequest::Kind::Run:
+      return 0;
+    case CommandLineRequest::Kind::Unknown:
+      WriteLine(err, std::string(texts::kUnknownArgument) + request.argument +
+                         texts::kUnknownArgumentHint);
+      return kExitUsage;
+    case CommandLineRequest::Kind::Help:
+      text = texts::kUsage;
+      break;
+    case CommandLineRequest::Kind::Version:
+      text = std::string("zmtteszt ") + version;
+      break;
+  }
+  errno = 0;
+  if (WriteLine(out, text)) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  WriteLine(err, std::string(texts::kOutputFailed) + std::strerror(error));
+  return kExitOutputFailed;
+}
+
+}  // namespace zmt
