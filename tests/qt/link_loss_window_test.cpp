@@ -68,6 +68,15 @@ class LinkLossWindowTest : public QObject, test_support::StartedConsole {
   void StartTcp(const std::string& port) {
     Start("[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + port + "\n");
   }
+  // A console on the peer with the service request sent; false when it
+  // does not arrive.
+  bool Requested(test_support::TelnetPeer& peer) {
+    StartTcp(peer.Port());
+    Click("chkTcp");
+    if (!peer.Accept()) return false;
+    Click("chkService");
+    return peer.Received(9) == kRequest0;
+  }
 
  private slots:
   void cleanup() { Stop(); }
@@ -117,11 +126,7 @@ class LinkLossWindowTest : public QObject, test_support::StartedConsole {
   // link box opens the link again.
   void aRequestThatCouldNotBeWrittenLeavesTheLinkFreeToReopen() {
     test_support::TelnetPeer peer;
-    StartTcp(peer.Port());
-    Click("chkTcp");
-    QVERIFY(peer.Accept());
-    Click("chkService");
-    QCOMPARE(peer.Received(9), kRequest0);
+    QVERIFY(Requested(peer));
     Click("chkTcp");
     QVERIFY(!Ticked("chkTcp"));
     QCOMPARE(Fill("shpTCP"), kGreen);  // refused: the link stays open
@@ -206,11 +211,7 @@ class LinkLossWindowTest : public QObject, test_support::StartedConsole {
   // screen reader reads.
   void anAnswerWithALoneCrOrLfIsOneLogEntry() {
     test_support::TelnetPeer peer;
-    StartTcp(peer.Port());
-    Click("chkTcp");
-    QVERIFY(peer.Accept());
-    Click("chkService");
-    QCOMPARE(peer.Received(9), kRequest0);
+    QVERIFY(Requested(peer));
     peer.Send("SS\r\n");
     QTRY_VERIFY(Enabled("btnSend"));
     auto* cbCmd = Find<QComboBox>(w(), "cbCmd");
