@@ -220,9 +220,11 @@ void QtPort::OpenTcp() {
   // takes. Until the lookup ends the link is open and connecting, as it is
   // while the connection comes up; a name that does not resolve then ends
   // it as a failed open would have.
-  lookup_ = QHostInfo::lookupHost(
+  // A lookup the link no longer waits for (closed, or opened again) is left
+  // to finish and its answer dropped: Qt's abortHostLookup would keep the
+  // callback's memory for good, a little more at every untick meanwhile.
+  QHostInfo::lookupHost(
       QString::fromStdString(address_), this, [this, opens = opens_, port](const QHostInfo& info) {
-        lookup_ = -1;
         if (opens != opens_ || !open_ || !socket_) return;
         if (const auto failure = LookupFailure(info)) {
           Lose(LinkLoss::Kind::TcpNameNotResolved, *failure);
@@ -264,8 +266,6 @@ void QtPort::Lose(LinkLoss::Kind kind, const Failure& why) {
 }
 
 void QtPort::CloseNow() {
-  if (lookup_ >= 0) QHostInfo::abortHostLookup(lookup_);
-  lookup_ = -1;
   if (serial_) {
     serial_->disconnect(this);
     serial_->close();

@@ -75,7 +75,6 @@ class QtPort : public QObject, public Port {
   QSerialPort* serial_ = nullptr;
   QTcpSocket* socket_ = nullptr;
   std::unique_ptr<TelnetCodec> telnet_;
-  int lookup_ = -1;  // the host name lookup under way
   bool connected_ = false;
   bool connectFailed_ = false;
   std::string waitingOut_;  // written before the connection is up
