@@ -67,7 +67,9 @@ std::string DescribeSerialFailure(int comNumber, const std::string& device,
     case FailureKind::SettingsRefused:
       return text + texts::kSerialSettingsRefused + SystemLine(failure);
     case FailureKind::DeviceGone:
-      return text + texts::kSerialGone + SystemLine(failure) + "\n" + texts::kSerialGoneFix;
+      // The system's words here name a failed ioctl or I/O, which would only
+      // mislead: the cause is worded instead.
+      return text + texts::kSerialGone + "\n" + texts::kSerialGoneFix;
     default:
       return text + (failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText);
   }
@@ -86,6 +88,9 @@ std::string DescribeTcpFailure(const std::string& address, const std::string& po
       return text + texts::kTcpBadPort;
     case FailureKind::ChangedWhileOpen:
       return text + texts::kTcpChangedWhileOpen;
+    case FailureKind::LookupFailed:
+      return text + texts::kTcpLookupFailed + SystemLine(failure) + "\n" +
+             texts::kTcpLookupFailedFix;
     case FailureKind::Refused:
       return text + texts::kTcpRefused + SystemLine(failure) + "\n" + texts::kTcpRefusedFix;
     default:

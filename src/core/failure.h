@@ -26,6 +26,7 @@ enum class FailureKind {
   ChangedWhileOpen,  // another address or port while the link is open
   DeviceGone,        // an open serial device vanished
   Refused,           // nothing accepted the TCP connection
+  LookupFailed,      // the name server did not answer a host name lookup
 };
 
 struct Failure {

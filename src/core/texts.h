@@ -84,6 +84,10 @@ inline constexpr const char* kTcpHostNotFound =
 inline constexpr const char* kTcpBadPort =
     "A port érvénytelen: 1 és 65535 közötti szám vagy ismert szolgáltatásnév (például telnet) "
     "kell.";
+inline constexpr const char* kTcpLookupFailed =
+    "A gépnevet nem sikerült feloldani: a névkiszolgáló nem válaszolt, vagy nem érhető el.";
+inline constexpr const char* kTcpLookupFailedFix =
+    "Megoldás: ellenőrizze a hálózati kapcsolatot, vagy a gépnév helyett adja meg az IP címet.";
 inline constexpr const char* kTcpChangedWhileOpen =
     "A kapcsolat más címmel vagy porttal már nyitva van.";
 
@@ -94,14 +98,16 @@ inline constexpr const char* kSerialGone =
     "Az eszköz eltűnt: valószínűleg kihúzták az USB soros átalakítót, vagy kikapcsolták az "
     "eszközt.";
 inline constexpr const char* kSerialGoneFix =
-    "Megoldás: csatlakoztassa újra az eszközt, majd pipálja be újra a Soros port dobozt.";
+    "Megoldás: csatlakoztassa újra az eszközt, majd jelölje be újra a Soros port "
+    "jelölőnégyzetet.";
 inline constexpr const char* kTcpConnectFailed = "A TCP/IP kapcsolat nem jött létre!";
 inline constexpr const char* kTcpRefused =
-    "A túloldal elutasította a kapcsolatot: ezen a címen és porton nem fogad kapcsolatot "
+    "A távoli fél elutasította a kapcsolatot: ezen a címen és porton nem fogad kapcsolatot "
     "semmi (nem fut az eszköz vagy a szimulátor, vagy más a port).";
 inline constexpr const char* kTcpRefusedFix =
     "Megoldás: ellenőrizze a címet és a portot. A következő szervízmód kérés újra kapcsolódik; "
-    "más címhez vagy porthoz vegye ki a pipát a TCP/IP dobozból, javítsa, és pipálja be újra.";
+    "más címhez vagy porthoz törölje a TCP/IP jelölőnégyzet jelölését, javítsa a mezőket, és "
+    "jelölje be újra.";
 
 // Below "ie_NOpen - device not open" in the unhandled-error report.
 inline constexpr const char* kPortNotOpen =
@@ -148,7 +154,7 @@ inline constexpr const char* kSettingsKeptUnread =
 // The log's first line once its oldest lines have been dropped.
 // Between them, how many lines the log keeps.
 inline constexpr const char* kLogTrimmedBefore =
-    "[A napló legrégebbi sorai törlődtek: a napló a legújabb ";
+    "[A napló legrégebbi sorai törlődtek: a napló legfeljebb a legújabb ";
 inline constexpr const char* kLogTrimmedAfter = " sort tartja meg.]";
 
 // Answers

@@ -18,8 +18,10 @@ struct LinkSide {
   Control& field1;
   Control& field2;
   const char* failure;
+  DeviceLayer layer;
   void (*configure)(const Console&);
   void (*untick)(const Console&);
+  void (*untickOther)(const Console&);
 };
 
 void ConfigureSerial(const Console& link) {
@@ -61,6 +63,10 @@ void LinkClick(const Console& link, const LinkSide& side) {
   }
   try {
     side.other.SetChecked(!side.own.Checked());
+    // The other link may still be open with its box unticked (an untick
+    // refused while a request was outstanding): it closes as its untick
+    // would, or this link would be shown open while the port carries that one.
+    if (link.port.Open() && link.port.GetDeviceLayer() != side.layer) side.untickOther(link);
     side.configure(link);
     link.port.SetOpen(true);
     side.indicator.SetBrushColour(kIndicatorOn);
@@ -80,26 +86,27 @@ void LinkClick(const Console& link, const LinkSide& side) {
 void SerialLinkClick(const Console& link) {
   const auto& c = link.c;
   LinkClick(link, {c.chkCom, c.chkTcp, c.shpCom, c.cbCom, c.cbBaud, texts::kSerialOpenFailed,
-                   ConfigureSerial, UntickSerial});
+                   DeviceLayer::dlWin32, ConfigureSerial, UntickSerial, UntickTcp});
 }
 
 void TcpLinkClick(const Console& link) {
   const auto& c = link.c;
   LinkClick(link, {c.chkTcp, c.chkCom, c.shpTCP, c.edtTCP, c.edtPort, texts::kTcpOpenFailed,
-                   ConfigureTcp, UntickTcp});
+                   DeviceLayer::dlWinsock, ConfigureTcp, UntickTcp, UntickSerial});
 }
 
 void LinkLost(const Console& link, const LinkLoss& loss) {
   const auto& c = link.c;
   switch (loss.kind) {
     case LinkLoss::Kind::SerialDeviceGone:
-      c.box.Show(MessageKind::Warning,
-                 std::string(texts::kSerialLinkLost) + "\n" + loss.description);
-      // The operator's untick; while a request is outstanding the handler
-      // refuses it, but the device is gone either way, so the untick path
+      // The operator's untick first, so that the window is true while the
+      // warning is read; while a request is outstanding the handler refuses
+      // the untick, but the device is gone either way, so the untick path
       // runs here as well (a second run changes nothing).
       c.chkCom.SetChecked(false);
       UntickSerial(link);
+      c.box.Show(MessageKind::Warning,
+                 std::string(texts::kSerialLinkLost) + "\n" + loss.description);
       return;
     case LinkLoss::Kind::TcpRefused:
       c.shpTCP.SetBrushColour(kIndicatorOff);

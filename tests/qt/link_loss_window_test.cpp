@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <functional>
 
 #include "core/texts.h"
 #include "support/console_under_test.h"
@@ -40,9 +41,11 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 struct BoxReader {
   test_support::ModalCloser closer;
   QStringList texts;
+  std::function<void()> whileOpen;  // looks at the window behind the box
   BoxReader() {
     closer.onClose = [this](QDialog* box) {
       texts << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+      if (whileOpen) whileOpen();
       if (auto* go = box->findChild<QPushButton*>(QStringLiteral("errorReportContinue"))) {
         QTest::mouseClick(go, Qt::LeftButton);
       } else {
@@ -95,8 +98,14 @@ class LinkLossWindowTest : public QObject, test_support::StartedConsole {
     QCOMPARE(device->Receive(9), kRequest0);
 
     BoxReader boxes;
+    QString spokenBehindTheBox;
+    boxes.whileOpen = [&] {
+      if (spokenBehindTheBox.isEmpty()) spokenBehindTheBox = Spoken("shpCom");
+    };
     device.reset();
     QTRY_COMPARE(boxes.texts.size(), 1);
+    // The window is true while the warning is read.
+    QCOMPARE(spokenBehindTheBox, Utf8(texts::kSerialIndicator) + ": " + Utf8(texts::kLinkOff));
     const QString warning = boxes.texts[0];
     QVERIFY2(warning.startsWith(Utf8(texts::kSerialLinkLost) + "\n"), qPrintable(warning));
     QVERIFY(warning.contains(QString::fromStdString(path)));

@@ -360,5 +360,22 @@ TEST(LinkSelector, ALossHeardOfAfterTheLinkWasOpenedAgainChangesNothing) {
   EXPECT_TRUE(ui.box.shown.empty());
 }
 
+// "TCP/IP" unticked while a request was outstanding leaves its link open;
+// once the request has ended, ticking "Soros port" closes that link as its
+// untick would and opens the serial one, so the window never shows one link
+// while the port carries the other.
+TEST(LinkSelector, TheOtherBoxClosesALinkARefusedUntickLeftOpen) {
+  HeadlessConsole console;
+  auto& ui = console.ui;
+  ui.chkTcp.Click();
+  ui.chkService.Click();
+  ui.chkTcp.Click();      // refused: unticked, the link stays
+  ui.loop.Advance(6000);  // "Az eszköz nem található!"
+  ui.chkCom.Click();
+  ExpectLinkState(console, Link::Serial);
+  EXPECT_EQ(console.port.closes, 1);
+  EXPECT_EQ(console.port.opens, 2);
+}
+
 }  // namespace
 }  // namespace zmt

@@ -54,7 +54,7 @@ std::optional<Failure> LookupFailure(const QHostInfo& info) {
     return Failure{FailureKind::HostNotFound, ""};
   }
   if (info.error() != QHostInfo::NoError) {
-    return Failure{FailureKind::Other, info.errorString().toStdString()};
+    return Failure{FailureKind::LookupFailed, info.errorString().toStdString()};
   }
   return std::nullopt;
 }
