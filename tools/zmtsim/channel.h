@@ -15,7 +15,7 @@ namespace zmtsim {
 
 // Output waiting for a peer that does not read: above this the device takes
 // no further message from it, so a peer cannot make us hold more than this
-// and one answer's worth.
+// and one answer's worth (which --flood may make large).
 constexpr std::size_t kBacklogLimit = 64 * 1024;
 
 struct Channel {
@@ -30,6 +30,10 @@ struct Channel {
   int fd = -1;
   zmt::TelnetCodec codec;
   InputFramer framer;
+  // Messages read but not yet handed to the device, held while backlogged:
+  // one read can carry a thousand commands, each flooded on the way out.
+  // Nothing more is read until they are gone.
+  std::deque<Frame> held;
   Outbox outbox;
   std::string unsent;  // due bytes the kernel has not taken yet
   bool closeWhenSent = false;
@@ -37,10 +41,12 @@ struct Channel {
 
   bool Open() const { return fd >= 0; }
   bool Backlogged() const { return unsent.size() + outbox.Size() > kBacklogLimit; }
+  bool Reading() const { return held.empty() && !Backlogged(); }
 
   void Reset() {
     codec = zmt::TelnetCodec();
     framer.Reset();
+    held.clear();
     outbox.Clear();
     unsent.clear();
     closeWhenSent = false;

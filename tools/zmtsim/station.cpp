@@ -141,8 +141,15 @@ void Station::Read(Channel& channel) {
   std::vector<Frame> frames;
   channel.framer.Feed(data, frames);
   channel.framer.FlushIgnored(frames);
-  if (!frames.empty()) last_ = &channel;
-  for (const Frame& frame : frames) {
+  channel.held.insert(channel.held.end(), frames.begin(), frames.end());
+  Handle(channel, now);
+}
+
+void Station::Handle(Channel& channel, std::int64_t now) {
+  while (!channel.held.empty() && !channel.Backlogged()) {
+    const Frame frame = std::move(channel.held.front());
+    channel.held.pop_front();
+    last_ = &channel;
     Output output = device_.Handle(frame, now);
     const int before = channel.commands;
     channel.commands += output.commands;
@@ -213,7 +220,14 @@ void Station::Pump(std::int64_t now) {
       for (const std::string& line : left.log) Say(label_ + line);
     }
   }
-  for (Channel* channel : {&tcp_, &pty_}) Send(*channel, now);
+  for (Channel* channel : {&tcp_, &pty_}) {
+    // What the kernel takes makes room for held messages, and their answers
+    // may go at once: round again until neither moves.
+    do {
+      Handle(*channel, now);
+      Send(*channel, now);
+    } while (channel->Open() && !channel->held.empty() && !channel->Backlogged());
+  }
 }
 
 void Station::Watch(std::vector<pollfd>& polls) {
@@ -225,7 +239,7 @@ void Station::Watch(std::vector<pollfd>& polls) {
   for (auto [channel, at] : {std::pair{&tcp_, &tcpAt_}, std::pair{&pty_, &ptyAt_}}) {
     *at = -1;
     if (!channel->Open()) continue;
-    short events = channel->Backlogged() ? 0 : POLLIN;
+    short events = channel->Reading() ? POLLIN : 0;
     if (!channel->unsent.empty()) events |= POLLOUT;
     *at = add(channel->fd, events);
   }

@@ -44,6 +44,7 @@ class Station {
  private:
   void Accept();
   void Read(Channel& channel);
+  void Handle(Channel& channel, std::int64_t now);
   void Deliver(Channel& channel, Output output, std::int64_t now);
   void Send(Channel& channel, std::int64_t now);
   void Drop(Channel& channel, const std::string& why);

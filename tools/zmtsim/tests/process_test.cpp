@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -92,7 +93,8 @@ class Simulator {
   const std::string& Output() const { return output_; }
 
   // Ends the process with `signal` (or waits for it to end by itself) and
-  // returns its exit status; the rest of stdout and all of stderr are read.
+  // returns its exit status; the rest of stdout and all of stderr are read,
+  // and its peak memory is kept for PeakKilobytes().
   int Finish(int signal = 0) {
     if (signal) ::kill(pid_, signal);
     while (!Line("\x01").empty()) {
@@ -103,16 +105,20 @@ class Simulator {
       errors_.append(buffer, static_cast<std::size_t>(n));
     }
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    rusage usage{};
+    ::wait4(pid_, &status, 0, &usage);
+    peakKilobytes_ = usage.ru_maxrss;
     pid_ = -1;
     return status;
   }
   const std::string& Errors() const { return errors_; }
+  long PeakKilobytes() const { return peakKilobytes_; }
 
  private:
   pid_t pid_ = -1;
   int out_ = -1, err_ = -1;
   std::string pending_, output_, errors_;
+  long peakKilobytes_ = 0;
 };
 
 int PortOf(const std::string& line) {
@@ -281,6 +287,26 @@ TEST(ZmtsimProcess, FaultsOfTheTransportStillCarryTheAnswers) {
   EXPECT_EQ(sim.Finish(SIGINT), 0);
   EXPECT_NE(sim.Output().find("closing the connection after 2 commands"), std::string::npos)
       << sim.Output();
+}
+
+TEST(ZmtsimProcess, APeerThatNeverReadsCostsOneFloodedAnswerNotAThousand) {
+  // Each answer is some 110 KB; a thousand commands arrive in one read. Held
+  // per command, the simulator stays small; answered per read, it would
+  // hold over 100 MB.
+  Simulator sim({"--port", "0", "--no-pty", "--flood", "10000"});
+  const int port = PortOf(sim.Line("telnet server on 127.0.0.1 port "));
+  ASSERT_GT(port, 0) << sim.Output();
+  Client client(port);
+  ASSERT_TRUE(client.Connected());
+  std::string commands = Request(0);
+  for (int i = 0; i < 1000; ++i) commands += ":GP;";
+  client.Send(commands);
+  EXPECT_FALSE(sim.Line("tcp: :GP; -> 00,5,3,07 (10000 times)").empty()) << sim.Output();
+  // The loop takes the signal only between reads, so the whole read has
+  // been dealt with by the time it stops.
+  EXPECT_EQ(sim.Finish(SIGTERM), 0);
+  EXPECT_LT(sim.PeakKilobytes(), 32 * 1024);
+  EXPECT_NE(sim.Output().find("stopped by SIGTERM"), std::string::npos) << sim.Output();
 }
 
 TEST(ZmtsimProcess, APortItCannotBindIsOneLineAndFailure) {
