@@ -1,6 +1,7 @@
-// zmtsim: a ZMT device on the desk. The device itself is Device and its
-// connections are a Station; this file is the program around them: the
-// command line, the listening socket, and the one poll loop.
+// zmtsim: a ZMT device on the desk, or a bench of them. The device itself
+// is Device and its connections are a Station; this file is the program
+// around them: the command line, the listening sockets, and the one poll
+// loop that serves every device.
 #include <poll.h>
 #include <signal.h>
 
@@ -9,11 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "descriptors.h"
 #include "listeners.h"
 #include "options.h"
 #include "say.h"
@@ -32,11 +35,10 @@ std::int64_t NowMs() {
 
 class Simulator {
  public:
-  explicit Simulator(const Options& options)
-      : options_(options), station_(options, options.device, "tcp", "pty", "") {}
+  explicit Simulator(const Options& options);
 
   bool Listen();
-  bool OpenPty() { return station_.OpenPty(); }
+  bool OpenPty() { return stations_.front()->OpenPty(); }
   void Greet() const;
   int Run();
 
@@ -44,37 +46,65 @@ class Simulator {
   int TimeoutMs(std::int64_t now) const;
 
   const Options& options_;
-  Station station_;
-  std::optional<Listener> listener_;
+  std::vector<std::unique_ptr<Station>> stations_;  // device i is stations_[i]
+  std::vector<Listener> listeners_;                 // their fds belong to the stations
 };
 
+Simulator::Simulator(const Options& options) : options_(options) {
+  if (options.devices == 1) {
+    stations_.push_back(std::make_unique<Station>(options, options.device, "tcp", "pty", ""));
+    return;
+  }
+  for (int i = 0; i < options.devices; ++i) {
+    DeviceSetup setup = options.device;
+    setup.address = static_cast<std::uint8_t>(i);
+    const std::string name = "device " + std::to_string(i);
+    stations_.push_back(
+        std::make_unique<Station>(options, setup, name, name + " pty", name + ": "));
+  }
+}
+
 bool Simulator::Listen() {
-  auto listened = zmtsim::Listen(options_.bind, options_.port);
+  auto listened = ListenOnPorts(options_.bind, options_.port, options_.devices);
   if (const auto* error = std::get_if<std::string>(&listened)) {
     std::fprintf(stderr, "zmtsim: %s\n", error->c_str());
     return false;
   }
-  listener_ = std::get<Listener>(listened);
-  station_.Serve(listener_->fd);
+  listeners_ = std::get<std::vector<Listener>>(std::move(listened));
+  for (std::size_t i = 0; i < listeners_.size(); ++i) stations_[i]->Serve(listeners_[i].fd);
   return true;
 }
 
 void Simulator::Greet() const {
-  if (listener_) {
-    Say("telnet server on " + listener_->host + " port " + std::to_string(listener_->port));
+  const std::string code = options_.accessCode == kDefaultAccessCode
+                               ? "the console's default access code"
+                               : "access code from --access-code";
+  if (stations_.size() > 1) {
+    const std::string last = std::to_string(stations_.size() - 1);
+    Say("telnet servers on " + listeners_.front().host + " ports " +
+        std::to_string(listeners_.front().port) + " to " + std::to_string(listeners_.back().port) +
+        ", one device each");
+    Say("machine addresses 0 to " + last + " in port order, " + code + ", normal mode");
+    return;
   }
-  if (!station_.PtyPath().empty()) Say("pseudo-terminal " + station_.PtyPath());
-  Say("machine address " + std::to_string(station_.Unit().Address()) + ", " +
-      (options_.accessCode == kDefaultAccessCode ? "the console's default access code"
-                                                 : "access code from --access-code") +
+  const Station& station = *stations_.front();
+  if (!listeners_.empty()) {
+    Say("telnet server on " + listeners_.front().host + " port " +
+        std::to_string(listeners_.front().port));
+  }
+  if (!station.PtyPath().empty()) Say("pseudo-terminal " + station.PtyPath());
+  Say("machine address " + std::to_string(station.Unit().Address()) + ", " + code +
       ", normal mode");
-  if (options_.closeAfterCommands > 0 && !listener_) {
+  if (options_.closeAfterCommands > 0 && listeners_.empty()) {
     Say("--close-after has no connection to close without TCP");
   }
 }
 
 int Simulator::TimeoutMs(std::int64_t now) const {
-  const std::optional<std::int64_t> next = station_.NextDue();
+  std::optional<std::int64_t> next;
+  for (const auto& station : stations_) {
+    if (const auto due = station->NextDue(); due && (!next || *due < *next)) next = due;
+  }
   if (!next) return -1;
   return static_cast<int>(std::clamp<std::int64_t>(*next - now, 0, 60000));
 }
@@ -91,9 +121,12 @@ int Simulator::Run() {
 
   std::vector<pollfd> polls;
   while (!g_stopSignal) {
-    station_.Pump(NowMs());
+    const std::int64_t now = NowMs();
     polls.clear();
-    station_.Watch(polls);
+    for (const auto& station : stations_) {
+      station->Pump(now);
+      station->Watch(polls);
+    }
     const int timeout = TimeoutMs(NowMs());
     timespec wait{timeout / 1000, (timeout % 1000) * 1000000L};
     const int ready = ::ppoll(polls.data(), polls.size(), timeout < 0 ? nullptr : &wait, &open);
@@ -102,7 +135,7 @@ int Simulator::Run() {
       std::fprintf(stderr, "zmtsim: poll failed: %s\n", std::strerror(errno));
       return 1;
     }
-    station_.Act(polls);
+    for (const auto& station : stations_) station->Act(polls);
   }
   Say(std::string("stopped by ") + (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
   return 0;
@@ -132,6 +165,10 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  if (const auto error = ReserveDescriptors(options)) {
+    std::fprintf(stderr, "zmtsim: %s\n", error->c_str());
+    return 1;
+  }
   Simulator simulator(options);
   if (options.tcp && !simulator.Listen()) return 1;
   if (options.pty && !simulator.OpenPty()) return 1;
