@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 #include "core/integer_text.h"
@@ -32,7 +33,8 @@ std::optional<std::string> AccessCode(const std::string& text) {
 std::string HelpText() {
   return R"(Usage: zmtsim [options]
 Simulates a ZMT device for the test console: a telnet server on a TCP port
-and a pseudo-terminal (the serial side), both serving the same device.
+and a pseudo-terminal (the serial side), both serving the same device. With
+--devices, a bench of independent devices, one per TCP port.
 Every command received and every change of state is printed as one line.
 
 Connection:
@@ -44,6 +46,10 @@ Device:
   --address N            machine address, 0..255 (default 0)
   --access-code HEX      service access code, 16 hexadecimal digits
                          (default the console's own)
+  --devices N            serve N independent devices, 1..256 (default 1):
+                         device i on TCP port P+i with machine address i,
+                         P from --port (0 takes N consecutive free ports);
+                         with more than one, TCP only and no --address
 Faults:
   --delay MS             send every answer MS milliseconds late
                          (over 6000 the console's request times out)
@@ -75,7 +81,7 @@ std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std:
   };
   struct Valued {
     const char* name;
-    const char* expects;
+    std::string expects;
     std::function<bool(const std::string&)> set;
   };
   DeviceFaults& faults = options.device.faults;
@@ -87,6 +93,8 @@ std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std:
        }},
       {"--port", "a port number 0..65535", count(options.port, 0, 65535)},
       {"--address", "a machine address 0..255", count(options.device.address, 0, 255)},
+      {"--devices", "a number of devices 1.." + std::to_string(kMaxDevices),
+       count(options.devices, 1, kMaxDevices)},
       {"--access-code", "16 hexadecimal digits",
        [&](const std::string& v) {
          const auto code = AccessCode(v);
@@ -108,6 +116,7 @@ std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std:
       {"--negotiate", &options.negotiate},
   };
 
+  bool addressGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -131,6 +140,7 @@ std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std:
     for (const Valued& option : valued) {
       if (name != option.name) continue;
       known = true;
+      addressGiven = addressGiven || name == "--address";
       if (!value) {
         if (i + 1 >= args.size()) return OptionError{name + " needs " + option.expects};
         value = args[++i];
@@ -143,6 +153,22 @@ std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std:
   }
   if (!options.tcp && !options.pty)
     return OptionError{"--no-tcp and --no-pty leave nothing to serve"};
+  if (options.devices > 1) {
+    const std::string devices = "--devices " + std::to_string(options.devices);
+    if (!options.tcp)
+      return OptionError{devices + " serves over TCP only: --no-tcp leaves nothing"};
+    if (addressGiven) {
+      return OptionError{"--address goes with one device only: with " + devices +
+                         ", device i has machine address i"};
+    }
+    if (options.port > 0 && options.port + options.devices - 1 > 65535) {
+      return OptionError{devices + " from --port " + std::to_string(options.port) +
+                         " runs past port 65535"};
+    }
+    // One serial side for a whole bench would belong to no device in
+    // particular; a bench is for tests that open many connections anyway.
+    options.pty = false;
+  }
   return options;
 }
 

@@ -12,9 +12,13 @@ namespace zmtsim {
 // The console's default service access code.
 inline const std::string kDefaultAccessCode("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38", 8);
 
+// A bench gives device i machine address i, and an address is one byte.
+constexpr int kMaxDevices = 256;
+
 struct Options {
   std::string bind = "127.0.0.1";
-  int port = 23;  // 0: any free port, printed at start
+  int port = 23;    // 0: any free port (or run of ports), printed at start
+  int devices = 1;  // device i on port + i with machine address i
   bool tcp = true;
   bool pty = true;
   std::string accessCode = kDefaultAccessCode;

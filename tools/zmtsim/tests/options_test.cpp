@@ -74,9 +74,43 @@ TEST(Options, RefusesWhatItCannotUse) {
       {"--bogus"},
       {"--no-tcp", "--no-pty"},
       {"--bind="},
+      {"--devices", "0"},
+      {"--devices", "257"},
+      {"--devices", "2", "--port", "65535"},
+      {"--devices", "256", "--port", "65281"},
+      {"--devices", "3", "--address", "2"},
+      {"--address", "2", "--devices", "3"},
+      {"--devices", "2", "--no-tcp"},
   };
   for (const auto& args : refused) {
     EXPECT_TRUE(std::holds_alternative<OptionError>(ParseOptions(args))) << args[0];
+  }
+}
+
+TEST(Options, ABenchIsTcpOnlyAndOneDeviceIsAsBefore) {
+  struct Case {
+    std::vector<std::string> args;
+    int devices;
+    int port;
+    int address;
+    bool pty;
+  };
+  const std::vector<Case> cases = {
+      {{"--devices", "1", "--address", "7"}, 1, 23, 7, true},
+      {{"--devices=3"}, 3, 23, 0, false},
+      {{"--devices", "3", "--port", "0", "--no-pty"}, 3, 0, 0, false},
+      {{"--devices", "2", "--port", "65534"}, 2, 65534, 0, false},
+      {{"--port", "65280", "--devices", "256"}, 256, 65280, 0, false},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseOptions(c.args);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << c.args[0] << " " << c.args[1];
+    const Options& o = std::get<Options>(parsed);
+    EXPECT_EQ(o.devices, c.devices);
+    EXPECT_EQ(o.port, c.port);
+    EXPECT_EQ(o.device.address, c.address);
+    EXPECT_EQ(o.pty, c.pty);
+    EXPECT_TRUE(o.tcp);
   }
 }
 
@@ -99,7 +133,7 @@ TEST(Options, HelpNamesEveryOptionAndOnlyRealOnes) {
   for (const char* expected :
        {"--bind", "--port", "--address", "--access-code", "--delay", "--pieces", "--flood",
         "--no-line-end", "--negotiate", "--leave-after", "--leave-after-ms", "--close-after",
-        "--help", "--no-tcp", "--no-pty", "--piece-gap"}) {
+        "--help", "--no-tcp", "--no-pty", "--piece-gap", "--devices"}) {
     EXPECT_TRUE(named.count(expected)) << expected;
   }
 }

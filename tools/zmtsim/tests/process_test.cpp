@@ -7,12 +7,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,7 +42,9 @@ bool Readable(int fd, Clock::time_point deadline) {
 
 class Simulator {
  public:
-  explicit Simulator(std::vector<std::string> args) {
+  // With `limits` (shell ulimit arguments), started through the shell that
+  // sets them.
+  explicit Simulator(std::vector<std::string> args, const std::string& limits = "") {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -50,10 +54,15 @@ class Simulator {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
     args.insert(args.begin(), ZMTSIM_PATH);
+    std::string program = ZMTSIM_PATH;
+    if (!limits.empty()) {
+      program = "/bin/sh";
+      args.insert(args.begin(), {"sh", "-c", "ulimit " + limits + " && exec \"$0\" \"$@\""});
+    }
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, ZMTSIM_PATH, &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
       throw std::runtime_error("spawn");
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -92,7 +101,8 @@ class Simulator {
   const std::string& Output() const { return output_; }
 
   // Ends the process with `signal` (or waits for it to end by itself) and
-  // returns its exit status; the rest of stdout and all of stderr are read.
+  // returns its exit status; the rest of stdout and all of stderr are read,
+  // and its peak memory is kept for PeakKilobytes().
   int Finish(int signal = 0) {
     if (signal) ::kill(pid_, signal);
     while (!Line("\x01").empty()) {
@@ -103,21 +113,35 @@ class Simulator {
       errors_.append(buffer, static_cast<std::size_t>(n));
     }
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    rusage usage{};
+    ::wait4(pid_, &status, 0, &usage);
+    peakKilobytes_ = usage.ru_maxrss;
     pid_ = -1;
     return status;
   }
   const std::string& Errors() const { return errors_; }
+  long PeakKilobytes() const { return peakKilobytes_; }
 
  private:
   pid_t pid_ = -1;
   int out_ = -1, err_ = -1;
   std::string pending_, output_, errors_;
+  long peakKilobytes_ = 0;
 };
 
 int PortOf(const std::string& line) {
   const auto at = line.rfind(' ');
   return at == std::string::npos ? -1 : std::stoi(line.substr(at + 1));
+}
+
+// The first port of a bench's start line, "... ports P to Q, ...", if Q is
+// the port of its last device.
+int FirstPortOf(const std::string& line, int devices) {
+  const auto at = line.find(" ports ");
+  if (at == std::string::npos) return -1;
+  const int first = std::stoi(line.substr(at + 7));
+  const std::string last = " to " + std::to_string(first + devices - 1) + ",";
+  return line.find(last) == std::string::npos ? -1 : first;
 }
 
 // The console's side of a telnet connection, with the console's own codec.
@@ -283,24 +307,165 @@ TEST(ZmtsimProcess, FaultsOfTheTransportStillCarryTheAnswers) {
       << sim.Output();
 }
 
-TEST(ZmtsimProcess, APortItCannotBindIsOneLineAndFailure) {
-  const int busy = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(busy, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(::listen(busy, 1), 0);
-  socklen_t length = sizeof at;
-  ::getsockname(busy, reinterpret_cast<sockaddr*>(&at), &length);
+TEST(ZmtsimProcess, APeerThatNeverReadsCostsOneFloodedAnswerNotAThousand) {
+  // Each answer is some 110 KB; a thousand commands arrive in one read. Held
+  // per command, the simulator stays small; answered per read, it would
+  // hold over 100 MB.
+  Simulator sim({"--port", "0", "--no-pty", "--flood", "10000"});
+  const int port = PortOf(sim.Line("telnet server on 127.0.0.1 port "));
+  ASSERT_GT(port, 0) << sim.Output();
+  Client client(port);
+  ASSERT_TRUE(client.Connected());
+  std::string commands = Request(0);
+  for (int i = 0; i < 1000; ++i) commands += ":GP;";
+  client.Send(commands);
+  EXPECT_FALSE(sim.Line("tcp: :GP; -> 00,5,3,07 (10000 times)").empty()) << sim.Output();
+  // The loop takes the signal only between reads, so the whole read has
+  // been dealt with by the time it stops.
+  EXPECT_EQ(sim.Finish(SIGTERM), 0);
+  EXPECT_LT(sim.PeakKilobytes(), 32 * 1024);
+  EXPECT_NE(sim.Output().find("stopped by SIGTERM"), std::string::npos) << sim.Output();
+}
 
-  Simulator sim({"--port", std::to_string(ntohs(at.sin_port))});
+TEST(ZmtsimProcess, ABenchServesIndependentDevicesOnePortEach) {
+  Simulator sim({"--devices", "3", "--port", "0"});
+  const int first = FirstPortOf(sim.Line("telnet servers on 127.0.0.1 ports "), 3);
+  ASSERT_GT(first, 0) << sim.Output();
+  EXPECT_FALSE(sim.Line("machine addresses 0 to 2 in port order").empty()) << sim.Output();
+
+  std::vector<std::unique_ptr<Client>> devices;
+  for (int i = 0; i < 3; ++i) {
+    devices.push_back(std::make_unique<Client>(first + i));
+    ASSERT_TRUE(devices.back()->Connected()) << i;
+  }
+  // Every device ignores the others' addresses: the requests go first, so
+  // the one line that comes back is the answer to the device's own.
+  for (int i = 0; i < 3; ++i) {
+    for (int other = 0; other < 3; ++other) {
+      if (other != i) devices[i]->Send(Request(static_cast<unsigned char>(other)));
+    }
+    devices[i]->Send(Request(static_cast<unsigned char>(i)));
+    EXPECT_EQ(devices[i]->Lines(1), "SS\r\n") << i;
+  }
+  // What one is set to stays with it.
+  devices[1]->Send(":ADR20;:SDN12345678;:CH16;:GP;:GDN;");
+  EXPECT_EQ(devices[1]->Lines(5), "OK\r\nOK\r\nOK\r\n20,5,3,16\r\n12345678\r\n");
+  for (int i : {0, 2}) {
+    devices[i]->Send(":GP;:GDN;");
+    EXPECT_EQ(devices[i]->Lines(2), "0" + std::to_string(i) + ",5,3,07\r\n00C0FFEE\r\n") << i;
+  }
+  // A device's new address is its own: device 0 still ignores it.
+  devices[0]->Send(Request(0x20) + ":NORM;");
+  EXPECT_EQ(devices[0]->Lines(1), "N\r\n");
+
+  EXPECT_EQ(sim.Finish(SIGTERM), 0);
+  const std::string& out = sim.Output();
+  EXPECT_NE(out.find("device 2: service request for address 1 ignored: this device has address 2"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("device 0: service request for address 32 ignored"), std::string::npos) << out;
+  EXPECT_NE(out.find("device 1: address 1 -> 32"), std::string::npos) << out;
+  EXPECT_EQ(sim.Errors(), "");
+}
+
+TEST(ZmtsimProcess, AClientThatStopsReadingHoldsUpOnlyItsOwnDevice) {
+  // Every answer some 110 KB: the device whose client does not read is stuck
+  // at its backlog long before its thousand commands are answered.
+  Simulator sim({"--devices", "2", "--port", "0", "--flood", "10000"});
+  const int first = FirstPortOf(sim.Line("telnet servers on 127.0.0.1 ports "), 2);
+  ASSERT_GT(first, 0) << sim.Output();
+  Client stalled(first);
+  ASSERT_TRUE(stalled.Connected());
+  std::string commands = Request(0);
+  for (int i = 0; i < 1000; ++i) commands += ":GP;";
+  stalled.Send(commands);
+  EXPECT_FALSE(sim.Line("device 0: :GP; -> 00,5,3,07 (10000 times)").empty()) << sim.Output();
+
+  Client other(first + 1);
+  ASSERT_TRUE(other.Connected());
+  other.Send(Request(1) + ":GP;");
+  std::string expected = "SS\r\n";
+  for (int i = 0; i < 10000; ++i) expected += "01,5,3,07\r\n";
+  EXPECT_EQ(other.Lines(10001), expected);
+
+  // The stalled device goes on where it stopped once its client reads.
+  EXPECT_EQ(stalled.Lines(2).substr(0, 15), "SS\r\n00,5,3,07\r\n");
+  EXPECT_EQ(sim.Finish(SIGTERM), 0);
+  EXPECT_LT(sim.PeakKilobytes(), 32 * 1024);
+  EXPECT_NE(sim.Output().find("stopped by SIGTERM"), std::string::npos) << sim.Output();
+}
+
+TEST(ZmtsimProcess, ABenchBeyondTheDescriptorLimitIsOneLineAndFailure) {
+  // A soft limit is raised as far as the hard one allows; past that, the
+  // simulator says so before it listens on anything.
+  {
+    Simulator sim({"--devices", "20", "--port", "0"}, "-Sn 20");
+    EXPECT_FALSE(sim.Line("telnet servers on 127.0.0.1 ports ").empty()) << sim.Output();
+    EXPECT_EQ(sim.Finish(SIGTERM), 0);
+    EXPECT_EQ(sim.Errors(), "");
+  }
+  Simulator sim({"--devices", "20", "--port", "0"}, "-n 40");
   const int status = sim.Finish();
-  ::close(busy);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(sim.Output(), "");
   const std::string& errors = sim.Errors();
   EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
-  EXPECT_NE(errors.find("cannot listen on 127.0.0.1 port"), std::string::npos) << errors;
+  EXPECT_EQ(errors.rfind("zmtsim: --devices 20 needs ", 0), 0u) << errors;
+  EXPECT_NE(errors.find(" file descriptors, the limit is 40 (raise it with ulimit -n)"),
+            std::string::npos)
+      << errors;
+}
+
+// A socket listening on 127.0.0.1 `port` (0: one the system picks), or -1.
+int ListenOn(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(fd, 1) == 0) {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+int PortOfSocket(int fd) {
+  sockaddr_in at{};
+  socklen_t length = sizeof at;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+  return ntohs(at.sin_port);
+}
+
+TEST(ZmtsimProcess, APortItCannotBindIsOneLineAndFailure) {
+  // One device on the busy port, and a bench whose second device's is.
+  for (const int devices : {1, 3}) {
+    int busy = -1, port = 0;
+    for (int tries = 0; tries < 20 && busy < 0; ++tries) {
+      busy = ListenOn(0);
+      port = PortOfSocket(busy);
+      // The bench's first port must be free for the second to be the one
+      // that fails.
+      if (const int below = devices > 1 ? ListenOn(port - 1) : 0; below >= 0) {
+        if (below > 0) ::close(below);
+      } else {
+        ::close(busy);
+        busy = -1;
+      }
+    }
+    ASSERT_GE(busy, 0);
+    const int start = devices > 1 ? port - 1 : port;
+    Simulator sim({"--port", std::to_string(start), "--devices", std::to_string(devices)});
+    const int status = sim.Finish();
+    ::close(busy);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(sim.Output(), "");
+    const std::string& errors = sim.Errors();
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    EXPECT_NE(errors.find("cannot listen on 127.0.0.1 port " + std::to_string(port) + ": "),
+              std::string::npos)
+        << errors;
+  }
 }
 
 }  // namespace
