@@ -25,6 +25,16 @@ extern char** environ;
 
 namespace {
 
+// Under AddressSanitizer the simulator's resident memory is mostly the
+// sanitizer's shadow and quarantine (about 35 MB at rest), so a bound on it
+// says nothing about what the simulator holds; the sanitized round checks
+// everything else.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMemoryIsMeaningful = false;
+#else
+constexpr bool kPeakMemoryIsMeaningful = true;
+#endif
+
 using Clock = std::chrono::steady_clock;
 // Only a guard against hanging: a healthy run takes milliseconds.
 constexpr auto kPatience = std::chrono::seconds(10);
@@ -323,7 +333,9 @@ TEST(ZmtsimProcess, APeerThatNeverReadsCostsOneFloodedAnswerNotAThousand) {
   // The loop takes the signal only between reads, so the whole read has
   // been dealt with by the time it stops.
   EXPECT_EQ(sim.Finish(SIGTERM), 0);
-  EXPECT_LT(sim.PeakKilobytes(), 32 * 1024);
+  if (kPeakMemoryIsMeaningful) {
+    EXPECT_LT(sim.PeakKilobytes(), 32 * 1024);
+  }
   EXPECT_NE(sim.Output().find("stopped by SIGTERM"), std::string::npos) << sim.Output();
 }
 
@@ -391,7 +403,9 @@ TEST(ZmtsimProcess, AClientThatStopsReadingHoldsUpOnlyItsOwnDevice) {
   // The stalled device goes on where it stopped once its client reads.
   EXPECT_EQ(stalled.Lines(2).substr(0, 15), "SS\r\n00,5,3,07\r\n");
   EXPECT_EQ(sim.Finish(SIGTERM), 0);
-  EXPECT_LT(sim.PeakKilobytes(), 32 * 1024);
+  if (kPeakMemoryIsMeaningful) {
+    EXPECT_LT(sim.PeakKilobytes(), 32 * 1024);
+  }
   EXPECT_NE(sim.Output().find("stopped by SIGTERM"), std::string::npos) << sim.Output();
 }
 
