@@ -20,13 +20,14 @@
 #include <functional>
 
 #include "core/texts.h"
+#include "support/box_reader.h"
 #include "support/console_under_test.h"
-#include "support/modal_closer.h"
 #include "support/pty_pair.h"
 #include "support/telnet_peer.h"
 
 namespace zmt {
 
+using test_support::BoxReader;
 using test_support::Find;
 
 namespace {
@@ -36,24 +37,6 @@ const QColor kRed(255, 0, 0);
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
-// Closes every box the console opens (a report with "Folytatás") and keeps
-// what each said.
-struct BoxReader {
-  test_support::ModalCloser closer;
-  QStringList texts;
-  std::function<void()> whileOpen;  // looks at the window behind the box
-  BoxReader() {
-    closer.onClose = [this](QDialog* box) {
-      texts << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-      if (whileOpen) whileOpen();
-      if (auto* go = box->findChild<QPushButton*>(QStringLiteral("errorReportContinue"))) {
-        QTest::mouseClick(go, Qt::LeftButton);
-      } else {
-        box->accept();
-      }
-    };
-  }
-};
 }  // namespace
 
 class LinkLossWindowTest : public QObject, test_support::StartedConsole {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/texts.h"
+#include "support/box_reader.h"
 #include "support/console_under_test.h"
 #include "support/modal_closer.h"
 #include "support/telnet_peer.h"
@@ -165,19 +166,13 @@ class SendWindowTest : public QObject {
     PickCommand(5);  // "Azonosító lekérdezés"
     Click("btnSend");
     QCOMPARE(peer->Received(5), std::string(":GDN;"));
-    test_support::ModalCloser closer;
-    QString report;
-    closer.onClose = [&](QDialog* box) {
-      report = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")),
-                        Qt::LeftButton);
-    };
+    test_support::BoxReader boxes;
     peer->Send("ZZ\r\n1F\r\n");
     auto* log = Find<QPlainTextEdit>(w(), "mmRecieve");
     QTRY_COMPARE(log->toPlainText(), QStringLiteral(":GDN;: 31"));
-    QTRY_COMPARE(closer.closed, 1);
-    QVERIFY2(report.contains(QStringLiteral("'$ZZ' is not a valid integer value")),
-             qPrintable(report));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].contains(QStringLiteral("'$ZZ' is not a valid integer value")),
+             qPrintable(boxes.texts[0]));
 
     peer->Clear();
     PickCommand(10);  // VER
@@ -185,7 +180,7 @@ class SendWindowTest : public QObject {
     QCOMPARE(peer->Received(5), std::string(":VER;"));
     peer->Send("V1.23\r\n");
     QTRY_COMPARE(log->toPlainText(), QStringLiteral(":GDN;: 31\n:VER;: 1.23"));
-    QCOMPARE(closer.closed, 1);
+    QCOMPARE(boxes.texts.size(), 1);
   }
 };
 

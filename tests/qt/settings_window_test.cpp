@@ -12,6 +12,7 @@
 
 #include "console/qt/qt_text.h"
 #include "core/texts.h"
+#include "support/box_reader.h"
 #include "support/console_under_test.h"
 #include "support/modal_closer.h"
 
@@ -76,16 +77,10 @@ class SettingsWindowTest : public QObject {
     QWidget& w = app->Window();
     std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
 
-    test_support::ModalCloser closer;
-    QString reported;
-    closer.onClose = [&](QDialog* box) {
-      reported = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")),
-                        Qt::LeftButton);
-    };
+    test_support::BoxReader boxes;
     ClickClose(w);
-    QTRY_COMPARE(closer.closed, 1);
-    QVERIFY(reported.contains(
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY(boxes.texts.last().contains(
         QString::fromStdString("Unable to write to " + dir.Path("zmtteszt.ini"))));
     QVERIFY(w.isVisible());
 
@@ -118,16 +113,11 @@ class SettingsWindowTest : public QObject {
     QWidget& w = app->Window();
     TypeInto(Find<QLineEdit>(w, "edtTCP"), QStringLiteral("tűző.local"));
     TypeInto(Find<QLineEdit>(w, "edtPort"), QStringLiteral("日"));
-    test_support::ModalCloser closer;
-    QString reported;
-    closer.onClose = [&](QDialog* box) {
-      reported = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")),
-                        Qt::LeftButton);
-    };
+    test_support::BoxReader boxes;
     ClickClose(w);
-    QTRY_COMPARE(closer.closed, 1);
-    QVERIFY2(reported.contains(QStringLiteral("PORT: „日” (U+65E5)")), qPrintable(reported));
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.last().contains(QStringLiteral("PORT: „日” (U+65E5)")),
+             qPrintable(boxes.texts.last()));
     QVERIFY(w.isVisible());
     QVERIFY(dir.Read("zmtteszt.ini") == file);
 
