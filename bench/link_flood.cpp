@@ -14,9 +14,9 @@
 #include <random>
 #include <thread>
 
-#include "console/error_reporter.h"
-#include "console/handler_guard.h"
-#include "console/headless/headless_loop.h"
+#include "event/error_reporter.h"
+#include "event/handler_guard.h"
+#include "event/headless/headless_loop.h"
 #include "link/qt/qt_port.h"
 
 namespace {

@@ -4,11 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "console/error_reporter.h"
-#include "console/handler_guard.h"
 #include "console/ini_document.h"
 #include "console/qt/main_window.h"
 #include "console/qt/qt_error_presenter.h"
+#include "event/error_reporter.h"
+#include "event/handler_guard.h"
+#include "event/qt/qt_scheduler.h"
 #include "link/qt/qt_port.h"
 #include "zmt_zered.h"
 

@@ -6,9 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "console/headless/headless_loop.h"
 #include "console/qt/qt_controls.h"
 #include "console/qt/qt_error_presenter.h"
+#include "event/headless/headless_loop.h"
+#include "event/qt/qt_scheduler.h"
 #include "support/modal_closer.h"
 #include "support/recording_presenter.h"
 

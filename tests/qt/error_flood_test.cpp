@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "console/qt/qt_error_presenter.h"
+#include "event/qt/qt_scheduler.h"
 #include "link/qt/qt_port.h"
 #include "support/modal_closer.h"
 #include "support/telnet_peer.h"

@@ -8,6 +8,7 @@
 #include "console/qt/qt_error_presenter.h"
 #include "core/errors.h"
 #include "core/texts.h"
+#include "event/qt/qt_scheduler.h"
 #include "link/qt/qt_port.h"
 #include "support/memory.h"
 #include "support/modal_closer.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "console/error_reporter.h"
+#include "event/error_reporter.h"
 
 namespace zmt::test_support {
 

@@ -1,10 +1,10 @@
-#include "console/error_reporter.h"
+#include "event/error_reporter.h"
 
 #include <gtest/gtest.h>
 
-#include "console/handler_guard.h"
 #include "console/headless/headless_controls.h"
 #include "core/texts.h"
+#include "event/handler_guard.h"
 
 namespace zmt {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/handler_guard.h"
-#include "console/headless/headless_loop.h"
 #include "console/log_limit.h"
 #include "core/controls.h"
+#include "event/handler_guard.h"
+#include "event/headless/headless_loop.h"
 
 namespace zmt::headless {
 

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "console/handler_guard.h"
 #include "console/qt/qt_controls.h"
 #include "core/form_controls.h"
+#include "event/handler_guard.h"
 
 class QCheckBox;
 class QComboBox;

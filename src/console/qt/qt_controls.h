@@ -5,10 +5,10 @@
 // raises reaches the handler that made the change and never crosses Qt.
 #include <QTimer>
 
-#include "console/handler_guard.h"
 #include "console/log_batch.h"
 #include "console/log_limit.h"
 #include "core/controls.h"
+#include "event/handler_guard.h"
 
 class QCheckBox;
 class QComboBox;

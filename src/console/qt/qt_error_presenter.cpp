@@ -10,10 +10,6 @@
 
 namespace zmt {
 
-void QtScheduler::Post(std::function<void()> work) {
-  QMetaObject::invokeMethod(&context_, std::move(work), Qt::QueuedConnection);
-}
-
 ErrorPresenter::Choice QtErrorPresenter::Present(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, ToQt(texts::kErrorReportTitle), ToQt(text),
                   QMessageBox::NoButton, parent_);

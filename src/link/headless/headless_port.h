@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/handler_guard.h"
-#include "console/headless/headless_loop.h"
 #include "core/failure.h"
 #include "core/port.h"
+#include "event/handler_guard.h"
+#include "event/headless/headless_loop.h"
 #include "link/receive_queue.h"
 
 namespace zmt::headless {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "console/handler_guard.h"
 #include "core/failure.h"
 #include "core/port.h"
+#include "event/handler_guard.h"
 #include "link/receive_queue.h"
 #include "link/serial_devices.h"
 #include "link/telnet_codec.h"

@@ -1,4 +1,4 @@
-#include "console/handler_guard.h"
+#include "event/handler_guard.h"
 
 #include <exception>
 

@@ -4,7 +4,7 @@
 // reporter; it never unwinds into the toolkit's event loop.
 #include <functional>
 
-#include "console/error_reporter.h"
+#include "event/error_reporter.h"
 
 namespace zmt {
 

@@ -1,4 +1,4 @@
-#include "console/error_reporter.h"
+#include "event/error_reporter.h"
 
 #include "core/texts.h"
 

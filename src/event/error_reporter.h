@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/scheduler.h"
+#include "event/scheduler.h"
 
 namespace zmt {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 namespace zmt {
@@ -8,6 +9,9 @@ class Scheduler {
  public:
   virtual ~Scheduler() = default;
   virtual void Post(std::function<void()> work) = 0;
+  // Runs work once `ms` milliseconds from now. There is no cancel: work that
+  // may have lost its reason checks for it when it runs.
+  virtual void PostAfter(std::int64_t ms, std::function<void()> work) = 0;
 };
 
 }  // namespace zmt

@@ -1,4 +1,4 @@
-#include "console/headless/headless_loop.h"
+#include "event/headless/headless_loop.h"
 
 #include <algorithm>
 

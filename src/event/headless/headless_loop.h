@@ -14,7 +14,7 @@
 #include <functional>
 #include <map>
 
-#include "console/scheduler.h"
+#include "event/scheduler.h"
 
 namespace zmt {
 
@@ -24,6 +24,9 @@ class HeadlessLoop : public Scheduler {
 
   // Runs at the current time, after what is already due.
   void Post(std::function<void()> work) override { PostAt(now_, std::move(work)); }
+  void PostAfter(std::int64_t ms, std::function<void()> work) override {
+    PostAt(now_ + ms, std::move(work));
+  }
   // Runs when the clock reaches `time`.
   void PostAt(std::int64_t time, std::function<void()> work);
 
