@@ -119,9 +119,9 @@ void FloorHexLine(std::string_view line, FloorOutput& out) {
 
 void FloorHexDecLine(std::string_view line, FloorOutput& out) {
   static const zmt::ParamKindList kinds = zmt::BuildParamKinds();
-  const auto& baud = kinds[zmt::kRowBaud].choices;
-  const auto& power = kinds[zmt::kRowPower].choices;
-  const auto& channel = kinds[zmt::kRowChannel].choices;
+  const auto& baud = kinds[zmt::RowOf("BR")].choices;
+  const auto& power = kinds[zmt::RowOf("PW")].choices;
+  const auto& channel = kinds[zmt::RowOf("CH")].choices;
   char address[16];
   const auto addressEnd =
       std::to_chars(address, address + sizeof address, FloorRead(line.substr(0, 2), 16)).ptr;

@@ -22,8 +22,8 @@ std::int32_t ReadPiece(const std::string& text) {
   return *value;
 }
 
-const std::string& Choice(const ParamKindList& kinds, int row, std::int32_t index) {
-  const auto& choices = kinds.at(static_cast<std::size_t>(row)).choices;
+const std::string& Choice(const ParamKindList& kinds, std::string_view code, std::int32_t index) {
+  const auto& choices = kinds.at(static_cast<std::size_t>(RowOf(code))).choices;
   if (index < 0 || static_cast<std::size_t>(index) >= choices.size()) throw ListIndexError(index);
   return choices[static_cast<std::size_t>(index)];
 }
@@ -32,11 +32,9 @@ std::string ParameterRecord(std::string_view line, const ParamKindList& kinds) {
   // Each field is read and looked up before the next is begun: the first
   // that fails decides the error.
   const std::int32_t address = ReadPiece("$" + std::string(Characters(line, 1, 2)));
-  const std::string& baud = Choice(kinds, kRowBaud, ReadPiece(std::string(Characters(line, 4, 4))));
-  const std::string& power =
-      Choice(kinds, kRowPower, ReadPiece(std::string(Characters(line, 6, 6))));
-  const std::string& channel =
-      Choice(kinds, kRowChannel, ReadPiece(std::string(Characters(line, 8, 9))));
+  const std::string& baud = Choice(kinds, "BR", ReadPiece(std::string(Characters(line, 4, 4))));
+  const std::string& power = Choice(kinds, "PW", ReadPiece(std::string(Characters(line, 6, 6))));
+  const std::string& channel = Choice(kinds, "CH", ReadPiece(std::string(Characters(line, 8, 9))));
   using namespace texts;
   std::string record;
   record.reserve(96);

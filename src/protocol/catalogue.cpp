@@ -1,35 +1,55 @@
 #include "protocol/catalogue.h"
 
+#include <stdexcept>
+
 #include "core/texts.h"
 
 namespace zmt {
+namespace {
 
+constexpr const char* kBauds[] = {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
+constexpr const char* kChannels[] = {"433,1", "433,2", "433,3", "433,4", "433,5", "433,6",
+                                     "433,7", "433,8", "433,9", "434,0", "434,1", "434,2",
+                                     "434,3", "434,4", "434,5", "434,6", "434,7"};
+constexpr const char* kPowers[] = {"-10", "-2", "+6", "+10"};
+
+}  // namespace
+
+// clang-format off
 const std::array<Command, kCommandCount> Commands{{
-    {"ADC lekérdezés", "ADC", "0-3", "DEC", "HEX"},
-    {"Gépcím beállítás", "ADR", "0-255", "HEX", "C"},
-    {"Soros baudrate", "BR", "0-7", "DEC", "C"},
-    {"RF csatorna", "CH", "00-15", "DEC", "C"},
-    {"RF vivő bekapcsolás", "CR", "", "", "C"},
-    {"Azonosító lekérdezés", "GDN", "", "", "HEX"},
-    {"Paraméter lekérdezés", "GP", "", "", "HEXDEC"},
-    {"RF adóteljesítmény", "PW", "0-3", "DEC", "C"},
-    {"Azonosító beállítás", "SDN", "0-4.294 mlrd.", "HEX", "C"},
-    {"Tápfeszültség lekérdezés", "VDD", "", "", "HEX"},
-    {"SW verzió lekérdezés", "VER", "", "", "DEC"},
+    {"ADC lekérdezés",           "ADC", kKindValue, {},        "0-3",           "DEC", "HEX"},
+    {"Gépcím beállítás",         "ADR", kKindValue, {},        "0-255",         "HEX", "C"},
+    {"Soros baudrate",           "BR",  kKindList,  kBauds,    "0-7",           "DEC", "C"},
+    {"RF csatorna",              "CH",  kKindList,  kChannels, "00-15",         "DEC", "C"},
+    {"RF vivő bekapcsolás",      "CR",  kKindNo,    {},        "",              "",    "C"},
+    {"Azonosító lekérdezés",     "GDN", kKindNo,    {},        "",              "",    "HEX"},
+    {"Paraméter lekérdezés",     "GP",  kKindNo,    {},        "",              "",    "HEXDEC"},
+    {"RF adóteljesítmény",       "PW",  kKindList,  kPowers,   "0-3",           "DEC", "C"},
+    {"Azonosító beállítás",      "SDN", kKindValue, {},        "0-4.294 mlrd.", "HEX", "C"},
+    {"Tápfeszültség lekérdezés", "VDD", kKindNo,    {},        "",              "",    "HEX"},
+    {"SW verzió lekérdezés",     "VER", kKindNo,    {},        "",              "",    "DEC"},
 }};
+// clang-format on
+
+int CommandRow(std::string_view code) {
+  for (std::size_t row = 0; row < Commands.size(); ++row) {
+    if (code == Commands[row].code) return static_cast<int>(row);
+  }
+  return -1;
+}
+
+int RowOf(std::string_view code) {
+  const int row = CommandRow(code);
+  if (row < 0) throw std::out_of_range("no command " + std::string(code) + " in the catalogue");
+  return row;
+}
 
 ParamKindList BuildParamKinds() {
   ParamKindList kinds;
-  kinds.push_back({kKindValue, {}});
-  kinds.push_back({kKindValue, {}});
-  kinds.push_back({kKindList, {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"}});
-  kinds.push_back({kKindList,
-                   {"433,1", "433,2", "433,3", "433,4", "433,5", "433,6", "433,7", "433,8", "433,9",
-                    "434,0", "434,1", "434,2", "434,3", "434,4", "434,5", "434,6", "434,7"}});
-  for (int i = 0; i < 3; ++i) kinds.push_back({kKindNo, {}});
-  kinds.push_back({kKindList, {"-10", "-2", "+6", "+10"}});
-  kinds.push_back({kKindValue, {}});
-  for (int i = 0; i < 2; ++i) kinds.push_back({kKindNo, {}});
+  kinds.reserve(Commands.size());
+  for (const Command& command : Commands) {
+    kinds.push_back({command.paramKind, {command.choices.begin(), command.choices.end()}});
+  }
   return kinds;
 }
 

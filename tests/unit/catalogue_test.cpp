@@ -98,10 +98,13 @@ TEST(Catalogue, SelectingACommandByCodeDoesNotPresentIt) {
 TEST(Catalogue, ParamKindsHoldTheChoiceListsAtTheirRows) {
   const auto kinds = BuildParamKinds();
   ASSERT_EQ(kinds.size(), static_cast<std::size_t>(kCommandCount));
-  EXPECT_EQ(kinds[kRowBaud].choices, kBaud);
-  EXPECT_EQ(kinds[kRowChannel].choices, kChannel);
-  EXPECT_EQ(kinds[kRowPower].choices, kPower);
-  EXPECT_EQ(kinds[kRowChannel].choices[9], "434,0");
+  EXPECT_EQ(kinds[2].choices, kBaud);
+  EXPECT_EQ(kinds[3].choices, kChannel);
+  EXPECT_EQ(kinds[7].choices, kPower);
+  EXPECT_EQ(kinds[3].choices[9], "434,0");
+  for (std::size_t row = 0; row < Commands.size(); ++row) {
+    EXPECT_EQ(kinds[row].kind, Commands[row].paramKind);
+  }
   // Only "VER" answers in "DEC".
   for (int i = 0; i < kCommandCount; ++i) {
     EXPECT_EQ(std::string(Commands[static_cast<std::size_t>(i)].answerFormat) == "DEC", i == 10);
@@ -109,4 +112,16 @@ TEST(Catalogue, ParamKindsHoldTheChoiceListsAtTheirRows) {
 }
 
 }  // namespace
+TEST(Catalogue, ACommandIsFoundByItsExactCode) {
+  for (int row = 0; row < kCommandCount; ++row) {
+    EXPECT_EQ(CommandRow(Commands[static_cast<std::size_t>(row)].code), row);
+  }
+  EXPECT_EQ(RowOf("PW"), 7);
+  // The wire's codes are upper case; a reader that wants any case folds first.
+  for (const char* unknown : {"", "gp", "G", "GPX", "NORM", ":GP;"}) {
+    EXPECT_EQ(CommandRow(unknown), -1) << unknown;
+  }
+  EXPECT_THROW(RowOf("XX"), std::out_of_range);
+}
+
 }  // namespace zmt

@@ -20,13 +20,12 @@ constexpr const char* kRefused = "*";
 constexpr const char* kLineEnd = "\r\n";
 
 // The device's own choice lists are the console's: both sides of the wire
-// mean the same baud rate by index 5. Taken once, for the log only.
-const zmt::ParamKindList& Choices() {
-  static const zmt::ParamKindList kinds = zmt::BuildParamKinds();
-  return kinds;
+// mean the same baud rate by index 5.
+std::span<const char* const> Choices(const std::string& code) {
+  return zmt::Commands[static_cast<std::size_t>(zmt::RowOf(code))].choices;
 }
-std::string ChoiceText(int row, int index) {
-  return Choices()[static_cast<std::size_t>(row)].choices[static_cast<std::size_t>(index)];
+std::string ChoiceText(const std::string& code, int index) {
+  return Choices(code)[static_cast<std::size_t>(index)];
 }
 
 // A parameter read by the integer-text rules, within [low, high].
@@ -201,14 +200,13 @@ std::string Device::Answer(const std::string& code, const std::string& param, st
     // fixed field refuses any other width.
     const bool channel = code == "CH";
     if (channel && param.size() != 2) return kRefused;
-    const int row = channel ? zmt::kRowChannel : code == "BR" ? zmt::kRowBaud : zmt::kRowPower;
-    const int last = static_cast<int>(Choices()[static_cast<std::size_t>(row)].choices.size()) - 1;
+    const int last = static_cast<int>(Choices(code).size()) - 1;
     const auto value = ReadDecimal(param, 0, last);
     if (!value) return kRefused;
     int& field = channel ? channel_ : code == "BR" ? baudIndex_ : powerIndex_;
     const char* name = channel ? "RF channel " : code == "BR" ? "baud rate " : "RF power ";
     if (*value != field) {
-      log.push_back(name + ChoiceText(row, field) + " -> " + ChoiceText(row, *value));
+      log.push_back(name + ChoiceText(code, field) + " -> " + ChoiceText(code, *value));
     }
     field = *value;
     return kAck;

@@ -203,7 +203,7 @@ TEST(Device, EveryCommandTheConsoleComposesIsUnderstood) {
     ASSERT_EQ(lines.size(), 2u) << *text;
     EXPECT_EQ(lines[1] != "*", c.accepted) << *text << " -> " << lines[1];
   }
-  for (int row : {zmt::kRowBaud, zmt::kRowChannel, zmt::kRowPower}) {
+  for (int row : {zmt::RowOf("BR"), zmt::RowOf("CH"), zmt::RowOf("PW")}) {
     const auto& kind = kinds[static_cast<std::size_t>(row)];
     for (std::size_t choice = 0; choice < kind.choices.size(); ++choice) {
       const auto text = zmt::ComposeCommand(row, kind, "", static_cast<int>(choice));
