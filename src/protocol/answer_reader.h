@@ -9,10 +9,9 @@
 #include <string_view>
 
 #include "core/console_state.h"
+#include "protocol/answer_lines.h"
 
 namespace zmt {
-
-inline constexpr std::size_t kRxBufferCap = 4096;
 
 // ApdWSPTriggerAvail: reads exactly `count` characters from `cp`, then cuts
 // and handles every complete line, in order. A line whose processAnswer

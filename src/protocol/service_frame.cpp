@@ -27,4 +27,10 @@ std::string ServiceRequestFrame(const AccessCode& code, std::uint8_t address) {
   return frame;
 }
 
+std::optional<std::uint8_t> ReadMachineAddress(std::string_view text) {
+  const auto value = TryReadInteger(text);
+  if (!value || *value < 0 || *value > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(*value);
+}
+
 }  // namespace zmt

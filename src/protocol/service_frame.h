@@ -21,6 +21,10 @@ std::optional<AccessCode> ParseAccessCode(std::string_view text);
 // what it names is no access code.
 std::optional<AccessCode> AccessCodeSetting(const std::optional<std::string>& text);
 
+// The machine address as the operator writes it: an integer text from 0 to
+// 255; nothing for any other text.
+std::optional<std::uint8_t> ReadMachineAddress(std::string_view text);
+
 std::string ServiceRequestFrame(const AccessCode& code, std::uint8_t address);
 
 }  // namespace zmt

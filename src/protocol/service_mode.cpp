@@ -9,9 +9,7 @@ namespace zmt {
 namespace {
 
 std::optional<std::uint8_t> MachineAddress(const FormControls& c) {
-  const auto value = TryReadInteger(c.edtMachineID.Text());
-  if (!value || *value < 0 || *value > 255) return std::nullopt;
-  return static_cast<std::uint8_t>(*value);
+  return ReadMachineAddress(c.edtMachineID.Text());
 }
 
 // Refuses the click: the warning, then the box unticked with the guard set,

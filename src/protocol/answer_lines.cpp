@@ -1,0 +1,25 @@
+#include "protocol/answer_lines.h"
+
+#include <algorithm>
+
+namespace zmt {
+
+void TakeReceived(std::string& rx, Port& cp, std::uint16_t count) {
+  const std::size_t from = rx.size();
+  cp.ReadInto(rx, count);
+  // A character read that finds nothing gives 0 too, so a short read is the
+  // same as reading the whole count.
+  rx.erase(std::remove(rx.begin() + static_cast<std::ptrdiff_t>(from), rx.end(), '\0'), rx.end());
+  // The memory goes back too: the buffer never holds more than the cap.
+  if (rx.size() > kRxBufferCap) std::string().swap(rx);
+}
+
+std::optional<std::string_view> LineCutter::Next() {
+  const std::size_t end = rx_.find("\r\n", start_);
+  if (end == std::string::npos) return std::nullopt;
+  const std::string_view line(rx_.data() + start_, end - start_);
+  start_ = end + 2;
+  return line;
+}
+
+}  // namespace zmt
