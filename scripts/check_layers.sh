@@ -18,10 +18,11 @@ rules=(
   "console              core event console"
   "console/headless     core event console"
   "console/qt           core event console"
+  "record               core record"
   "script               core protocol script"
-  "run                  core event protocol script run"
-  "ctl                  core event protocol link console script run ctl"
-  "ctl/qt               core event protocol link console script run ctl"
+  "run                  core event protocol record run"
+  "ctl                  core event protocol link console record script run ctl"
+  "ctl/qt               core event protocol link console record script run ctl"
 )
 for rule in "${rules[@]}"; do
   read -r room allowed <<<"$rule"

@@ -1,0 +1,50 @@
+#pragma once
+// One record of a session with a device: what was sent, what came back and
+// whether it held. Every program that keeps a record of a session writes
+// these fields, so a record of the command line and of the window read the
+// same (docs/records.md).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zmt {
+
+enum class RecordEvent {
+  Link,        // the link did not open, or ended during the run
+  ServiceIn,   // the service request and its confirmation
+  Command,     // one command and its answer
+  ServiceOut,  // ":NORM;" written, or the device left service mode by itself
+};
+
+enum class Verdict {
+  Ok,           // answered as expected (or with no expectation, not refused)
+  Failed,       // an expectation did not hold, or the answer could not be read
+  Refused,      // the device answered "*" where nothing said it would
+  NoAnswer,     // nothing within the time allowed
+  LeftService,  // the device went back to normal mode by itself
+  LinkFailed,   // the link could not be opened
+  LinkLost,     // the link ended during the run
+  Interrupted,  // the run was ended from outside (Ctrl-C, SIGTERM)
+};
+
+// What a verdict means for the run's exit code: 0 held, 1 a command failed,
+// 2 the device did not serve, 3 no link. A run ends with its worst.
+int ExitClass(Verdict verdict);
+
+struct Record {
+  std::string device;  // the link: "tcp:HOST:PORT" or "serial:PATH"
+  std::string label;   // the operator's name for the device; may be empty
+  int address = 0;     // machine address
+  int pass = 1;        // which run of the commands, from 1
+  int line = 0;        // the script's line; 0 for commands from the command line
+  RecordEvent event = RecordEvent::Command;
+  std::string command;             // as written on the wire; never the access code
+  std::optional<std::string> raw;  // the answer line's bytes, when one came
+  std::string answer;              // UTF-8: the decoded text as the window shows it
+  std::string expect;              // the expectation as written; empty: none
+  Verdict verdict = Verdict::Ok;
+  std::string detail;  // UTF-8: why it failed, or what happened
+  std::int64_t elapsedMs = 0;
+};
+
+}  // namespace zmt

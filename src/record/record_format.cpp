@@ -1,0 +1,284 @@
+#include "record/record_format.h"
+
+#include <ctime>
+#include <string_view>
+
+#include "core/utf8.h"
+#include "record/record_texts.h"
+
+namespace zmt {
+namespace {
+
+struct LocalTime {
+  std::tm tm{};
+  int millis = 0;
+};
+
+LocalTime Local(RecordTime time) {
+  const auto since = time.time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  int millis = static_cast<int>(ms % 1000);
+  if (millis < 0) {
+    millis += 1000;
+    --seconds;
+  }
+  LocalTime local;
+  localtime_r(&seconds, &local.tm);
+  local.millis = millis;
+  return local;
+}
+
+std::string Format(const char* pattern, const std::tm& tm) {
+  char text[64];
+  const std::size_t length = std::strftime(text, sizeof text, pattern, &tm);
+  return std::string(text, length);
+}
+
+std::string Millis(int millis) {
+  const std::string digits = std::to_string(millis);
+  return "." + std::string(3 - digits.size(), '0') + digits;
+}
+
+// Text from a peer or a file may hold bytes that are no UTF-8; a record
+// stays valid UTF-8 (JSON requires it) with U+FFFD in their place.
+void AppendValidUtf8(std::string& out, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (const auto c = Utf8CharacterAt(text, at)) {
+      out.append(text.substr(at, c->length));
+      at += c->length;
+    } else {
+      AppendUtf8(out, U'\uFFFD');
+      ++at;
+    }
+  }
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  std::string valid;
+  AppendValidUtf8(valid, text);
+  out.push_back('"');
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char ch : valid) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out.push_back('\\');
+      out.push_back(ch);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out.append("\\u00");
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0xF]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+  std::string valid;
+  AppendValidUtf8(valid, text);
+  // A spreadsheet reads a field that begins with = + - @ as a formula; the
+  // texts come from devices and files, so such a field is kept as text.
+  const bool formula =
+      !valid.empty() && std::string_view("=+-@").find(valid[0]) != std::string_view::npos;
+  if (!formula && valid.find_first_of(",\"\r\n") == std::string::npos) {
+    out.append(valid);
+    return;
+  }
+  out.push_back('"');
+  if (formula) out.push_back('\'');
+  for (const char ch : valid) {
+    if (ch == '"') out.push_back('"');
+    out.push_back(ch);
+  }
+  out.push_back('"');
+}
+
+// A text line holds one record: a line break from a device or a file would
+// start a line that is none.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  AppendValidUtf8(out, text);
+  for (char& ch : out) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
+  }
+  return out;
+}
+
+std::string CommandShown(const Record& record) {
+  if (record.event == RecordEvent::ServiceIn) return record_texts::kServiceRequest;
+  if (record.event == RecordEvent::Link) return record_texts::kLink;
+  return record.command;
+}
+
+}  // namespace
+
+std::string ClockText(RecordTime time) {
+  const LocalTime local = Local(time);
+  return Format("%H:%M:%S", local.tm) + Millis(local.millis);
+}
+
+std::string IsoTimeText(RecordTime time) {
+  const LocalTime local = Local(time);
+  std::string offset = Format("%z", local.tm);  // "+0100"
+  if (offset.size() == 5) offset.insert(3, ":");
+  return Format("%Y-%m-%dT%H:%M:%S", local.tm) + Millis(local.millis) + offset;
+}
+
+const char* VerdictKey(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Ok:
+      return "ok";
+    case Verdict::Failed:
+      return "failed";
+    case Verdict::Refused:
+      return "refused";
+    case Verdict::NoAnswer:
+      return "no-answer";
+    case Verdict::LeftService:
+      return "left-service";
+    case Verdict::LinkFailed:
+      return "link-failed";
+    case Verdict::LinkLost:
+      return "link-lost";
+    case Verdict::Interrupted:
+      return "interrupted";
+  }
+  return "";
+}
+
+const char* VerdictText(Verdict verdict) {
+  using namespace record_texts;
+  switch (verdict) {
+    case Verdict::Ok:
+      return kOk;
+    case Verdict::Failed:
+      return kFailed;
+    case Verdict::Refused:
+      return kRefused;
+    case Verdict::NoAnswer:
+      return kNoAnswer;
+    case Verdict::LeftService:
+      return kLeftService;
+    case Verdict::LinkFailed:
+      return kLinkFailed;
+    case Verdict::LinkLost:
+      return kLinkLost;
+    case Verdict::Interrupted:
+      return kInterrupted;
+  }
+  return "";
+}
+
+const char* EventKey(RecordEvent event) {
+  switch (event) {
+    case RecordEvent::Link:
+      return "link";
+    case RecordEvent::ServiceIn:
+      return "service-in";
+    case RecordEvent::Command:
+      return "command";
+    case RecordEvent::ServiceOut:
+      return "service-out";
+  }
+  return "";
+}
+
+bool PrintableAscii(const std::string& bytes) {
+  for (const char ch : bytes) {
+    if (ch < 0x20 || ch > 0x7E) return false;
+  }
+  return true;
+}
+
+std::string HexBytes(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0xF]);
+  }
+  return out;
+}
+
+std::string RecordTextLine(const Record& record, RecordTime time) {
+  std::string line = ClockText(time);
+  line.append("  ").append(OneLine(record.device));
+  if (!record.label.empty()) line.append(" (").append(OneLine(record.label)).append(")");
+  line.append("  ").append(OneLine(CommandShown(record)));
+  if (!record.answer.empty()) line.append("  ").append(OneLine(record.answer));
+  line.append("  ").append(VerdictText(record.verdict));
+  if (!record.detail.empty()) line.append(": ").append(OneLine(record.detail));
+  return line;
+}
+
+std::string RecordJsonLine(const Record& record, RecordTime time) {
+  std::string out = "{\"time\":";
+  AppendJsonString(out, IsoTimeText(time));
+  out.append(",\"device\":");
+  AppendJsonString(out, record.device);
+  out.append(",\"label\":");
+  AppendJsonString(out, record.label);
+  out.append(",\"address\":").append(std::to_string(record.address));
+  out.append(",\"pass\":").append(std::to_string(record.pass));
+  out.append(",\"line\":").append(std::to_string(record.line));
+  out.append(",\"event\":\"").append(EventKey(record.event)).append("\"");
+  out.append(",\"command\":");
+  AppendJsonString(out, record.command);
+  out.append(",\"raw\":");
+  if (record.raw && PrintableAscii(*record.raw)) {
+    AppendJsonString(out, *record.raw);
+  } else {
+    out.append("null");
+  }
+  out.append(",\"raw_hex\":");
+  if (record.raw) {
+    AppendJsonString(out, HexBytes(*record.raw));
+  } else {
+    out.append("null");
+  }
+  out.append(",\"answer\":");
+  AppendJsonString(out, record.answer);
+  out.append(",\"expect\":");
+  AppendJsonString(out, record.expect);
+  out.append(",\"verdict\":\"").append(VerdictKey(record.verdict)).append("\"");
+  out.append(",\"detail\":");
+  AppendJsonString(out, record.detail);
+  out.append(",\"elapsed_ms\":").append(std::to_string(record.elapsedMs));
+  out.append("}");
+  return out;
+}
+
+std::string RecordCsvHeader() {
+  return "time,device,label,address,pass,line,event,command,raw,raw_hex,answer,expect,verdict,"
+         "detail,elapsed_ms";
+}
+
+std::string RecordCsvLine(const Record& record, RecordTime time) {
+  std::string out;
+  const auto field = [&out](std::string_view text) {
+    AppendCsvField(out, text);
+    out.push_back(',');
+  };
+  field(IsoTimeText(time));
+  field(record.device);
+  field(record.label);
+  field(std::to_string(record.address));
+  field(std::to_string(record.pass));
+  field(std::to_string(record.line));
+  field(EventKey(record.event));
+  field(record.command);
+  field(record.raw && PrintableAscii(*record.raw) ? *record.raw : "");
+  field(record.raw ? HexBytes(*record.raw) : "");
+  field(record.answer);
+  field(record.expect);
+  field(VerdictKey(record.verdict));
+  field(record.detail);
+  out.append(std::to_string(record.elapsedMs));
+  return out;
+}
+
+}  // namespace zmt

@@ -1,0 +1,32 @@
+#pragma once
+// The three ways a record is written: a readable line, a JSON Lines object
+// and a CSV row. The time is the moment the record was made, in local time.
+#include <chrono>
+#include <string>
+
+#include "record/record.h"
+
+namespace zmt {
+
+using RecordTime = std::chrono::system_clock::time_point;
+
+// Local time with milliseconds, e.g. "14:03:07.251".
+std::string ClockText(RecordTime time);
+// ISO 8601 local time with milliseconds and offset, e.g. "2026-12-15T14:03:07.251+01:00".
+std::string IsoTimeText(RecordTime time);
+
+const char* VerdictKey(Verdict verdict);   // stable, for machines: "ok", "no-answer", ...
+const char* VerdictText(Verdict verdict);  // the operator's Hungarian word
+const char* EventKey(RecordEvent event);   // "link", "service-in", "command", "service-out"
+
+std::string RecordTextLine(const Record& record, RecordTime time);
+std::string RecordJsonLine(const Record& record, RecordTime time);
+std::string RecordCsvHeader();
+std::string RecordCsvLine(const Record& record, RecordTime time);
+
+// The answer's bytes as a record shows them: printable ASCII as it is, and
+// otherwise nothing (the hexadecimal form carries them).
+bool PrintableAscii(const std::string& bytes);
+std::string HexBytes(const std::string& bytes);
+
+}  // namespace zmt

@@ -1,0 +1,17 @@
+#pragma once
+// The words a readable record uses, in the operator's language.
+namespace zmt::record_texts {
+
+inline constexpr const char* kServiceRequest = "szervízmód kérés";
+inline constexpr const char* kLink = "kapcsolat";
+
+inline constexpr const char* kOk = "rendben";
+inline constexpr const char* kFailed = "NEM FELELT MEG";
+inline constexpr const char* kRefused = "ELUTASÍTVA";
+inline constexpr const char* kNoAnswer = "NINCS VÁLASZ";
+inline constexpr const char* kLeftService = "KILÉPETT A SZERVÍZMÓDBÓL";
+inline constexpr const char* kLinkFailed = "NEM NYÍLT MEG";
+inline constexpr const char* kLinkLost = "MEGSZAKADT";
+inline constexpr const char* kInterrupted = "MEGSZAKÍTVA";
+
+}  // namespace zmt::record_texts

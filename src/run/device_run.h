@@ -1,0 +1,92 @@
+#pragma once
+// One device through one run: open the link, ask for service mode, send each
+// command and wait for its answer, check it, and leave service mode whenever
+// it was confirmed. Toolkit-free: the port and the scheduler are whatever
+// the program gives it (Qt's, or the virtual clock's in tests), and every
+// step is an event, so one thread runs any number of devices side by side.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/port.h"
+#include "event/scheduler.h"
+#include "record/record.h"
+#include "run/run_plan.h"
+
+namespace zmt {
+
+struct DeviceIdentity {
+  std::string link;  // "tcp:HOST:PORT" or "serial:PATH", as records name it
+  std::string label;
+  std::uint8_t address = 0;
+};
+
+class DeviceRun {
+ public:
+  using RecordSink = std::function<void(const Record&)>;
+  // Called once, from the event loop, with the run's worst exit class; the
+  // link is closed by then and the run may be destroyed.
+  using Finished = std::function<void(int exitClass)>;
+  using Clock = std::function<std::int64_t()>;  // steady milliseconds
+
+  // The port is set up (layer, device, address, baud) and closed.
+  DeviceRun(Port& port, Scheduler& scheduler, Clock clock, DeviceIdentity identity,
+            const RunPlan& plan, RecordSink record, Finished finished);
+  ~DeviceRun();
+  DeviceRun(const DeviceRun&) = delete;
+  DeviceRun& operator=(const DeviceRun&) = delete;
+
+  void Start();
+  // Ends the run from outside: leaves service mode if it was confirmed, and
+  // sends nothing else.
+  void Interrupt();
+
+  bool Done() const { return phase_ == Phase::Done; }
+  int ExitClass() const { return worst_; }
+
+ private:
+  enum class Phase { Idle, Requesting, Running, Answering, Waiting, Leaving, Done };
+
+  void OnData(Port& cp, std::uint16_t count);
+  void OnLine(std::string_view line);
+  void OnLinkLost(const LinkLoss& loss);
+
+  void NextStep();
+  void SendCommand(const RunStep& step);
+  void Answered(std::optional<std::string_view> line);
+  void Leave();
+  void Finish();
+
+  // Runs `work` after `ms` unless another wait was started or the run ended.
+  void After(std::int64_t ms, std::function<void()> work);
+  void CancelWait() { ++waitGeneration_; }
+  bool Write(const std::string& bytes);
+  void Emit(Record record);
+  Record Base(RecordEvent event) const;
+
+  Port& port_;
+  Scheduler& scheduler_;
+  Clock clock_;
+  DeviceIdentity identity_;
+  const RunPlan& plan_;
+  RecordSink record_;
+  DeviceRun::Finished finished_;
+
+  Phase phase_ = Phase::Idle;
+  bool confirmed_ = false;  // "SS"/"SR" came: the device is in service mode
+  bool leaveSent_ = false;  // ":NORM;" went out; never twice
+  bool interrupted_ = false;
+  std::string rx_;
+  int pass_ = 1;
+  std::size_t step_ = 0;
+  std::int64_t passStart_ = 0;
+  std::int64_t sentAt_ = 0;
+  std::uint64_t waitGeneration_ = 0;
+  int worst_ = 0;
+  // Posted work holds this weakly: a run destroyed before its timers fire
+  // is never touched by them.
+  std::shared_ptr<DeviceRun*> alive_;
+};
+
+}  // namespace zmt

@@ -1,0 +1,39 @@
+#pragma once
+// What one run does with a device: the steps in order, how many times, and
+// the rules of waiting. Made once and shared by every device of a bench.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/console_state.h"
+
+namespace zmt {
+
+struct RunStep {
+  int line = 0;                        // in the script; 0 for the command line
+  std::optional<std::int64_t> waitMs;  // a pause in place of a command
+  int row = -1;                        // the command's row in the catalogue
+  std::string wire;                    // the command as it goes on the wire
+  std::string expect;                  // the expectation as written; empty: none
+  // Why the answer line (nothing: none came) does not meet the expectation;
+  // nothing when it does. Empty function: no expectation.
+  std::function<std::optional<std::string>(std::optional<std::string_view> line)> mismatch;
+};
+
+struct RunPlan {
+  std::vector<RunStep> steps;
+  int passes = 1;
+  std::int64_t everyMs = 0;  // from the start of one pass to the next; 0: at once
+  std::int64_t answerTimeoutMs = 2000;
+  bool stopOnFail = false;
+  bool stay = false;  // leave the device in service mode at the end
+  AccessCode accessCode{};
+};
+
+// The window's: how long a service request waits for "SS"/"SR".
+inline constexpr std::int64_t kServiceTimeoutMs = 6000;
+
+}  // namespace zmt

@@ -1,0 +1,288 @@
+// One device through one run, on the virtual clock, against a scripted
+// device: what goes on the wire, what the records say, how the run ends.
+#include "run/device_run.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "event/error_reporter.h"
+#include "event/handler_guard.h"
+#include "event/headless/headless_loop.h"
+#include "link/headless/headless_port.h"
+#include "protocol/catalogue.h"
+#include "protocol/service_frame.h"
+#include "record/record_format.h"
+#include "support/recording_presenter.h"
+
+namespace zmt {
+namespace {
+
+const std::string kFrame = ServiceRequestFrame(kDefaultAccessCode, 7);
+
+// A device that answers each text written to it with a reply after a delay;
+// a text it has no reply for goes unanswered.
+struct ScriptedDevice {
+  std::map<std::string, std::string> replies = {
+      {kFrame, "SS\r\n"},   {":GP;", "07050307\r\n"}, {":VER;", "V01.07\r\n"},
+      {":CH16;", "OK\r\n"}, {":NORM;", "N\r\n"},
+  };
+  std::int64_t delayMs = 20;
+};
+
+RunStep Command(const std::string& code, const std::string& wire, int line = 0) {
+  RunStep step;
+  step.line = line;
+  step.row = RowOf(code);
+  step.wire = wire;
+  return step;
+}
+
+RunStep Expecting(RunStep step, const std::string& written, std::optional<std::string> wanted) {
+  step.expect = written;
+  step.mismatch = [wanted](std::optional<std::string_view> line) -> std::optional<std::string> {
+    if (line && std::string(*line) == *wanted) return std::nullopt;
+    return "várt: " + *wanted;
+  };
+  return step;
+}
+
+class Bench {
+ public:
+  explicit Bench(RunPlan plan) : plan_(std::move(plan)) {
+    plan_.accessCode = kDefaultAccessCode;
+    run_.emplace(
+        port, loop, [this] { return loop.Now(); }, DeviceIdentity{"tcp:127.0.0.1:2301", "egyes", 7},
+        plan_, [this](const Record& r) { records.push_back(r); },
+        [this](int exitClass) { finished.push_back(exitClass); });
+  }
+
+  // Runs the device and the clock until the run has finished (or a minute
+  // of virtual time has passed).
+  void Run(std::optional<std::int64_t> interruptAt = std::nullopt) {
+    run_->Start();
+    for (int ms = 0; ms < 60000 && finished.empty(); ++ms) {
+      if (interruptAt && loop.Now() == *interruptAt) run_->Interrupt();
+      Answer();
+      loop.Advance(1);
+    }
+  }
+
+  std::vector<std::string> Verdicts() const {
+    std::vector<std::string> out;
+    for (const Record& r : records)
+      out.push_back(std::string(EventKey(r.event)) + " " + VerdictKey(r.verdict));
+    return out;
+  }
+
+  HeadlessLoop loop;
+  test_support::RecordingPresenter presenter;
+  ErrorReporter reporter{loop, presenter};
+  HandlerGuard guard{reporter};
+  headless::HeadlessPort port{loop, guard};
+  ScriptedDevice device;
+  std::vector<Record> records;
+  std::vector<int> finished;
+  std::vector<std::int64_t> writtenAt;
+
+ private:
+  void Answer() {
+    while (answered_ < port.written.size()) {
+      writtenAt.push_back(loop.Now());
+      const auto reply = device.replies.find(port.written[answered_++]);
+      if (reply != device.replies.end()) port.Receive(reply->second, device.delayMs);
+    }
+  }
+
+  RunPlan plan_;
+  std::optional<DeviceRun> run_;
+  std::size_t answered_ = 0;
+};
+
+struct RunCase {
+  const char* name;
+  std::vector<RunStep> steps;
+  std::function<void(Bench&)> arrange;
+  std::vector<std::string> wire;      // every write, in order
+  std::vector<std::string> verdicts;  // every record: event and verdict
+  int exitClass;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class Runs : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(Runs, SendWhatTheyShouldRecordItAndEndWithTheWorst) {
+  const RunCase& c = GetParam();
+  RunPlan plan;
+  plan.steps = c.steps;
+  plan.stopOnFail = std::string(c.name).starts_with("stopOnFail");
+  plan.stay = std::string(c.name).starts_with("stay");
+  Bench bench(plan);
+  if (c.arrange) c.arrange(bench);
+  bench.Run();
+  EXPECT_EQ(bench.port.written, c.wire);
+  EXPECT_EQ(bench.Verdicts(), c.verdicts);
+  ASSERT_EQ(bench.finished.size(), 1u) << "told once that it finished";
+  EXPECT_EQ(bench.finished[0], c.exitClass);
+  EXPECT_FALSE(bench.port.Open()) << "the link is closed at the end";
+}
+
+const RunStep kGp = Command("GP", ":GP;", 1);
+const RunStep kVer = Command("VER", ":VER;", 2);
+const RunStep kCh = Command("CH", ":CH16;", 3);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Runs,
+    ::testing::Values(RunCase{"allAnswered",
+                              {kGp, kVer},
+                              nullptr,
+                              {kFrame, ":GP;", ":VER;", ":NORM;"},
+                              {"service-in ok", "command ok", "command ok", "service-out ok"},
+                              0},
+                      RunCase{"expectationHeld",
+                              {Expecting(kVer, "V01.07", "V01.07")},
+                              nullptr,
+                              {kFrame, ":VER;", ":NORM;"},
+                              {"service-in ok", "command ok", "service-out ok"},
+                              0},
+                      RunCase{"expectationFailedGoesOn",
+                              {Expecting(kVer, "V02.00", "V02.00"), kGp},
+                              nullptr,
+                              {kFrame, ":VER;", ":GP;", ":NORM;"},
+                              {"service-in ok", "command failed", "command ok", "service-out ok"},
+                              1},
+                      RunCase{"stopOnFailSendsNoMoreButLeaves",
+                              {Expecting(kVer, "V02.00", "V02.00"), kGp},
+                              nullptr,
+                              {kFrame, ":VER;", ":NORM;"},
+                              {"service-in ok", "command failed", "service-out ok"},
+                              1},
+                      RunCase{"refusedIsAFailure",
+                              {kCh, kGp},
+                              [](Bench& b) { b.device.replies[":CH16;"] = "*\r\n"; },
+                              {kFrame, ":CH16;", ":GP;", ":NORM;"},
+                              {"service-in ok", "command refused", "command ok", "service-out ok"},
+                              1},
+                      RunCase{"expectedRefusalHolds",
+                              {Expecting(kCh, "refused", "*")},
+                              [](Bench& b) { b.device.replies[":CH16;"] = "*\r\n"; },
+                              {kFrame, ":CH16;", ":NORM;"},
+                              {"service-in ok", "command ok", "service-out ok"},
+                              0},
+                      RunCase{"garbledAnswerFails",
+                              {kGp},
+                              [](Bench& b) { b.device.replies[":GP;"] = "zz\r\n"; },
+                              {kFrame, ":GP;", ":NORM;"},
+                              {"service-in ok", "command failed", "service-out ok"},
+                              1},
+                      RunCase{"noServiceConfirmationSendsNothingMore",
+                              {kGp},
+                              [](Bench& b) { b.device.replies.erase(kFrame); },
+                              {kFrame},
+                              {"service-in no-answer"},
+                              2},
+                      RunCase{"silentDeviceIsLeftAndNotAskedAgain",
+                              {kGp, kVer},
+                              [](Bench& b) { b.device.replies.erase(":GP;"); },
+                              {kFrame, ":GP;", ":NORM;"},
+                              {"service-in ok", "command no-answer", "service-out ok"},
+                              2},
+                      RunCase{"deviceLeavesByItself",
+                              {kGp, kVer},
+                              [](Bench& b) { b.device.replies[":GP;"] = "N\r\n"; },
+                              {kFrame, ":GP;"},
+                              {"service-in ok", "service-out left-service"},
+                              2},
+                      RunCase{"linkDoesNotOpen",
+                              {kGp},
+                              [](Bench& b) { b.port.failOpen = true; },
+                              {},
+                              {"link link-failed"},
+                              3},
+                      RunCase{"connectionRefused",
+                              {kGp},
+                              [](Bench& b) {
+                                b.device.replies.erase(kFrame);
+                                b.loop.PostAfter(100, [&b] { b.port.RefuseConnection(); });
+                              },
+                              {kFrame},
+                              {"link link-failed"},
+                              3},
+                      RunCase{"connectionResetMidRun",
+                              {kGp, kVer},
+                              [](Bench& b) {
+                                b.device.replies.erase(":GP;");
+                                b.loop.PostAfter(500, [&b] { b.port.DropConnection(); });
+                              },
+                              {kFrame, ":GP;"},
+                              {"service-in ok", "link link-lost"},
+                              2},
+                      RunCase{"stayKeepsServiceMode",
+                              {kGp},
+                              nullptr,
+                              {kFrame, ":GP;"},
+                              {"service-in ok", "command ok", "service-out ok"},
+                              0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceRun, LeavesOnceWhenInterruptedWhileWaitingForAnAnswer) {
+  RunPlan plan;
+  plan.steps = {kGp, kVer};
+  Bench bench(plan);
+  bench.device.replies.erase(":GP;");
+  bench.Run(/*interruptAt=*/500);
+  EXPECT_EQ(bench.port.written, (std::vector<std::string>{kFrame, ":GP;", ":NORM;"}));
+  EXPECT_EQ(bench.Verdicts(),
+            (std::vector<std::string>{"service-in ok", "command interrupted", "service-out ok"}));
+  EXPECT_EQ(bench.finished, std::vector<int>{0});
+}
+
+TEST(DeviceRun, SendsNoLeaveWhenInterruptedBeforeServiceWasConfirmed) {
+  RunPlan plan;
+  plan.steps = {kGp};
+  Bench bench(plan);
+  bench.device.delayMs = 3000;
+  bench.Run(/*interruptAt=*/1000);
+  EXPECT_EQ(bench.port.written, std::vector<std::string>{kFrame});
+  EXPECT_EQ(bench.Verdicts(), std::vector<std::string>{"service-in interrupted"});
+}
+
+TEST(DeviceRun, RepeatsAtItsCadenceWithinOneServiceSession) {
+  RunPlan plan;
+  plan.steps = {kVer};
+  plan.passes = 3;
+  plan.everyMs = 1000;
+  Bench bench(plan);
+  bench.Run();
+  EXPECT_EQ(bench.port.written,
+            (std::vector<std::string>{kFrame, ":VER;", ":VER;", ":VER;", ":NORM;"}));
+  // SS comes at 20 ms; each pass starts a second after the one before.
+  ASSERT_EQ(bench.writtenAt.size(), 5u);
+  EXPECT_EQ(bench.writtenAt[2] - bench.writtenAt[1], 1000);
+  EXPECT_EQ(bench.writtenAt[3] - bench.writtenAt[2], 1000);
+  EXPECT_EQ(bench.records[3].pass, 3);
+}
+
+TEST(DeviceRun, RecordsWhatCameAndHowLongItTook) {
+  RunPlan plan;
+  plan.steps = {kGp};
+  Bench bench(plan);
+  bench.Run();
+  ASSERT_EQ(bench.records.size(), 3u);
+  const Record& gp = bench.records[1];
+  EXPECT_EQ(gp.command, ":GP;");
+  EXPECT_EQ(gp.raw, "07050307");
+  EXPECT_EQ(gp.answer, " Gépcím:7   Átvitel: 9600   RF Power: +10   RF channel: 433,8 ");
+  EXPECT_EQ(gp.line, 1);
+  EXPECT_EQ(gp.elapsedMs, 20);
+  EXPECT_EQ(gp.device, "tcp:127.0.0.1:2301");
+  EXPECT_EQ(gp.label, "egyes");
+  EXPECT_EQ(gp.address, 7);
+}
+
+}  // namespace
+}  // namespace zmt

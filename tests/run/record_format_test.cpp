@@ -1,0 +1,101 @@
+// The three written forms of a record: what a machine and a spreadsheet read
+// must survive any text a device or a file puts into a field.
+#include "record/record_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace zmt {
+namespace {
+
+RecordTime At(long long msSinceEpoch) {
+  return RecordTime(std::chrono::milliseconds(msSinceEpoch));
+}
+
+class RecordFormat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "Europe/Budapest", 1);
+    tzset();
+  }
+  void TearDown() override {
+    unsetenv("TZ");
+    tzset();
+  }
+  Record gp_ = [] {
+    Record r;
+    r.device = "tcp:127.0.0.1:2301";
+    r.label = "pad 1";
+    r.address = 7;
+    r.line = 3;
+    r.command = ":GP;";
+    r.raw = "07050307";
+    r.answer = " Gépcím:7   Átvitel: 9600 ";
+    r.expect = "address=7";
+    r.elapsedMs = 12;
+    return r;
+  }();
+};
+
+TEST_F(RecordFormat, TimesAreLocalWithMillisecondsAndOffset) {
+  // 2026-12-15 13:03:07.051 UTC is 14:03:07.051 in Budapest (winter, +01:00).
+  const RecordTime time = At(1797339787051LL);
+  EXPECT_EQ(ClockText(time), "14:03:07.051");
+  EXPECT_EQ(IsoTimeText(time), "2026-12-15T14:03:07.051+01:00");
+}
+
+TEST_F(RecordFormat, JsonLineHoldsEveryField) {
+  EXPECT_EQ(
+      RecordJsonLine(gp_, At(1797339787051LL)),
+      R"({"time":"2026-12-15T14:03:07.051+01:00","device":"tcp:127.0.0.1:2301",)"
+      R"("label":"pad 1","address":7,"pass":1,"line":3,"event":"command","command":":GP;",)"
+      R"("raw":"07050307","raw_hex":"3037303530333037","answer":" Gépcím:7   Átvitel: 9600 ",)"
+      R"("expect":"address=7","verdict":"ok","detail":"","elapsed_ms":12})");
+}
+
+TEST_F(RecordFormat, HostileTextStaysOneValidRecord) {
+  Record r = gp_;
+  r.label =
+      std::string("a\"b\\c\nd\x01\xFF", 9);  // quote, backslash, line break, control, no UTF-8
+  r.raw = std::string("\x01\r", 2);
+  const std::string json = RecordJsonLine(r, At(0));
+  EXPECT_NE(json.find(R"("label":"a\"b\\c\u000ad\u0001�")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("raw":null,"raw_hex":"010D")"), std::string::npos) << json;
+  EXPECT_EQ(json.find('\n'), std::string::npos);
+
+  const std::string text = RecordTextLine(r, At(0));
+  EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  EXPECT_NE(text.find("(a\"b\\c d �)"), std::string::npos) << text;
+}
+
+TEST_F(RecordFormat, CsvQuotesWhatNeedsItAndKeepsFormulasAsText) {
+  Record r = gp_;
+  r.label = "=HYPERLINK(\"x\")";
+  r.answer = "433,8";
+  const std::string csv = RecordCsvLine(r, At(0));
+  EXPECT_NE(csv.find(",\"'=HYPERLINK(\"\"x\"\")\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",\"433,8\","), std::string::npos) << csv;
+  // As many fields as the header names, when quoted fields are taken whole.
+  int fields = 1;
+  bool quoted = false;
+  for (const char ch : csv) {
+    if (ch == '"') quoted = !quoted;
+    if (ch == ',' && !quoted) ++fields;
+  }
+  int headerFields = 1;
+  for (const char ch : RecordCsvHeader()) headerFields += ch == ',';
+  EXPECT_EQ(fields, headerFields);
+}
+
+TEST_F(RecordFormat, TextLineReadsAsTheOperatorSaysIt) {
+  Record r = gp_;
+  r.verdict = Verdict::Failed;
+  r.detail = "várt: address=8, jött: 7";
+  EXPECT_EQ(RecordTextLine(r, At(1797339787051LL)),
+            "14:03:07.051  tcp:127.0.0.1:2301 (pad 1)  :GP;   Gépcím:7   Átvitel: 9600   "
+            "NEM FELELT MEG: várt: address=8, jött: 7");
+}
+
+}  // namespace
+}  // namespace zmt
