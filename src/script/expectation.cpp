@@ -117,6 +117,14 @@ std::string Described(const Expectation& e) {
   return e.written;
 }
 
+// The device's text, quoted; a lone CR or LF in it is written out, so that a
+// mismatch stays one line of a record.
+std::string QuotedDevice(std::string_view utf8) {
+  std::string text = "„";
+  AppendWithVisibleLineBreaks(text, utf8);
+  return text + "”";
+}
+
 std::string Said(const std::string& expected, const std::string& came) {
   return st::kExpected + expected + st::kCame + came;
 }
@@ -185,7 +193,7 @@ std::optional<std::string> Mismatch(const Expectation& e, int row,
     if (e.kind == Kind::Refused) return std::nullopt;
     return Said(expected, st::kRefusal);
   }
-  if (e.kind == Kind::Refused) return Said(expected, Quoted(DeviceTextToUtf8(*line)));
+  if (e.kind == Kind::Refused) return Said(expected, QuotedDevice(DeviceTextToUtf8(*line)));
   try {
     if (e.kind == Kind::Fields) return FieldsMismatch(e, DecodeParameterRecord(*line, kinds));
     const std::string decoded = DecodeAnswer(*line, AnswerFormat(row), kinds).text;
@@ -197,13 +205,13 @@ std::optional<std::string> Mismatch(const Expectation& e, int row,
       }
       case Kind::Text:
         if (decoded == e.text) return std::nullopt;
-        return Said(expected, Quoted(decoded));
+        return Said(expected, QuotedDevice(decoded));
       default:
         return std::nullopt;
     }
   } catch (const ZmtError& error) {
-    return Said(expected,
-                st::kUnreadableAnswer + Quoted(DeviceTextToUtf8(*line)) + ": " + error.what());
+    return Said(expected, st::kUnreadableAnswer + QuotedDevice(DeviceTextToUtf8(*line)) + ": " +
+                              error.what());
   }
 }
 

@@ -166,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
         Judged{"VER", "01.07", "V01.08", "várt: „01.07”, jött: „01.08”"},
         Judged{"VER", "1.23", "V1.23 build", "várt: „1.23”, jött: „1.23 ”"},
         Judged{"ADR", "Rendben", "x", ""},
+        // A lone CR or LF of the device is written out: a mismatch is one line.
+        Judged{"VER", "01.07", "V01\r\n7", "várt: „01.07”, jött: „01<CR><LF>7”"},
+        Judged{"ADR", "refused", "a\nb", "várt: elutasítás (*), jött: „a<LF>b”"},
         Judged{"VER", "01.07", std::nullopt, "várt: „01.07”, jött: nem jött válasz"},
         // Fields: each one that differs is named.
         Judged{"GP", "address=$0A baud=2400 power=+6 channel=433,6", "0A?3?2?05", ""},
