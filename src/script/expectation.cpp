@@ -210,8 +210,10 @@ std::optional<std::string> Mismatch(const Expectation& e, int row,
         return std::nullopt;
     }
   } catch (const ZmtError& error) {
-    return Said(expected, st::kUnreadableAnswer + QuotedDevice(DeviceTextToUtf8(*line)) + ": " +
-                              error.what());
+    // The decoder's message quotes the device's bytes too.
+    std::string came = st::kUnreadableAnswer + QuotedDevice(DeviceTextToUtf8(*line)) + ": ";
+    AppendWithVisibleLineBreaks(came, error.what());
+    return Said(expected, came);
   }
 }
 

@@ -169,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A lone CR or LF of the device is written out: a mismatch is one line.
         Judged{"VER", "01.07", "V01\r\n7", "várt: „01.07”, jött: „01<CR><LF>7”"},
         Judged{"ADR", "refused", "a\nb", "várt: elutasítás (*), jött: „a<LF>b”"},
+        Judged{
+            "ADC", "ok", "1\r2",
+            kNotRefused + "olvashatatlan válasz „1<CR>2”: '$1<CR>2' is not a valid integer value"},
         Judged{"VER", "01.07", std::nullopt, "várt: „01.07”, jött: nem jött válasz"},
         // Fields: each one that differs is named.
         Judged{"GP", "address=$0A baud=2400 power=+6 channel=433,6", "0A?3?2?05", ""},
