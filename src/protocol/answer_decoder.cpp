@@ -29,23 +29,29 @@ const std::string& Choice(const ParamKindList& kinds, std::string_view code, std
 }
 
 std::string ParameterRecord(std::string_view line, const ParamKindList& kinds) {
-  // Each field is read and looked up before the next is begun: the first
-  // that fails decides the error.
-  const std::int32_t address = ReadPiece("$" + std::string(Characters(line, 1, 2)));
-  const std::string& baud = Choice(kinds, "BR", ReadPiece(std::string(Characters(line, 4, 4))));
-  const std::string& power = Choice(kinds, "PW", ReadPiece(std::string(Characters(line, 6, 6))));
-  const std::string& channel = Choice(kinds, "CH", ReadPiece(std::string(Characters(line, 8, 9))));
+  const ParameterRecordFields fields = DecodeParameterRecord(line, kinds);
   using namespace texts;
   std::string record;
   record.reserve(96);
-  record.append(kRecordAddress).append(DecimalText(address)).append(kRecordGap);
-  record.append(kRecordBaud).append(baud).append(kRecordGap);
-  record.append(kRecordPower).append(power).append(kRecordGap);
-  record.append(kRecordChannel).append(channel).append(" ");
+  record.append(kRecordAddress).append(DecimalText(fields.address)).append(kRecordGap);
+  record.append(kRecordBaud).append(fields.baud).append(kRecordGap);
+  record.append(kRecordPower).append(fields.power).append(kRecordGap);
+  record.append(kRecordChannel).append(fields.channel).append(" ");
   return record;
 }
 
 }  // namespace
+
+ParameterRecordFields DecodeParameterRecord(std::string_view line, const ParamKindList& kinds) {
+  // Each field is read and looked up before the next is begun: the first
+  // that fails decides the error.
+  ParameterRecordFields fields;
+  fields.address = ReadPiece("$" + std::string(Characters(line, 1, 2)));
+  fields.baud = Choice(kinds, "BR", ReadPiece(std::string(Characters(line, 4, 4))));
+  fields.power = Choice(kinds, "PW", ReadPiece(std::string(Characters(line, 6, 6))));
+  fields.channel = Choice(kinds, "CH", ReadPiece(std::string(Characters(line, 8, 9))));
+  return fields;
+}
 
 DecodedAnswer DecodeAnswer(std::string_view line, std::string_view format,
                            const ParamKindList& kinds) {

@@ -1,0 +1,83 @@
+// Any bytes as a script: parsing never fails but by saying where; an error's
+// line is within the text and its message is one line of UTF-8; every step
+// is on a line of its own, in order, within the limits; every command's
+// wire text is framed as the device reads one; an expectation checked
+// against no answer, a refusal or bytes of the input never throws and says
+// one line; and the same bytes read in two pieces give the same result.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/utf8.h"
+#include "fuzz/check.h"
+#include "protocol/catalogue.h"
+#include "script/script.h"
+
+namespace {
+
+using zmt::Expectation;
+
+// Lines as an editor counts them, independently of the parser.
+int LineCount(std::string_view s) {
+  int lines = 0;
+  for (char c : s) lines += c == '\n';
+  return lines + (!s.empty() && s.back() != '\n');
+}
+
+bool OneLine(std::string_view text) {
+  return zmt::IsUtf8(text) && text.find('\n') == std::string_view::npos &&
+         text.find('\r') == std::string_view::npos;
+}
+
+void CheckExpectation(const Expectation& e, int row, std::string_view input, std::uint32_t seed) {
+  static const zmt::ParamKindList kinds = zmt::BuildParamKinds();
+  ZMT_FUZZ_CHECK(!e.written.empty());
+  if (e.kind == Expectation::Kind::Range) ZMT_FUZZ_CHECK(e.low <= e.high);
+  const auto none = zmt::Mismatch(e, row, std::nullopt, kinds);
+  ZMT_FUZZ_CHECK(none && OneLine(*none));
+  const auto refused = zmt::Mismatch(e, row, "*", kinds);
+  ZMT_FUZZ_CHECK(refused.has_value() == (e.kind != Expectation::Kind::Refused));
+  const std::size_t at = input.empty() ? 0 : seed % input.size();
+  const auto other = zmt::Mismatch(e, row, input.substr(at, 16), kinds);
+  if (other) ZMT_FUZZ_CHECK(OneLine(*other));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+  const std::uint32_t seed = zmt::fuzz::Seed(text);
+  const auto parsed = zmt::ParseScript(text);
+  const int lines = LineCount(text);
+
+  if (const auto* error = std::get_if<zmt::ScriptError>(&parsed)) {
+    ZMT_FUZZ_CHECK(error->line >= 0 && error->line <= lines);
+    ZMT_FUZZ_CHECK(!error->message.empty() && OneLine(error->message));
+  } else {
+    const auto& steps = std::get<zmt::Script>(parsed).steps;
+    ZMT_FUZZ_CHECK(!steps.empty() && steps.size() <= zmt::kMaxScriptSteps);
+    int previous = 0;
+    for (const zmt::Step& step : steps) {
+      ZMT_FUZZ_CHECK(step.line > previous && step.line <= lines);
+      previous = step.line;
+      if (const auto* wait = std::get_if<zmt::WaitStep>(&step.what)) {
+        ZMT_FUZZ_CHECK(wait->ms >= 0 && wait->ms <= zmt::kMaxWaitMs);
+        continue;
+      }
+      const auto& command = std::get<zmt::CommandStep>(step.what);
+      const std::string& wire = command.command.wire;
+      ZMT_FUZZ_CHECK(wire.size() >= 3 && wire.front() == ':' && wire.back() == ';');
+      ZMT_FUZZ_CHECK(wire.find(';') == wire.size() - 1);
+      ZMT_FUZZ_CHECK(command.command.row >= 0 && command.command.row < zmt::kCommandCount);
+      if (command.expect) CheckExpectation(*command.expect, command.command.row, text, seed);
+    }
+  }
+
+  zmt::ScriptText pieces;
+  const std::size_t cut = size == 0 ? 0 : seed % (size + 1);
+  pieces.Add(text.substr(0, cut));
+  pieces.Add(text.substr(cut));
+  ZMT_FUZZ_CHECK(pieces.Parse() == parsed);
+  return 0;
+}

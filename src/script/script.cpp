@@ -1,0 +1,155 @@
+#include "script/script.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/integer_text.h"
+#include "core/utf8.h"
+#include "script/script_texts.h"
+#include "script/words.h"
+
+namespace zmt {
+namespace {
+
+namespace st = script_texts;
+
+bool IsWord(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) return false;
+  }
+  return true;
+}
+
+std::string Limit(const char* before, std::size_t limit, const char* after) {
+  return before + std::to_string(limit) + after;
+}
+
+// A control character would reach the operator's terminal inside a message.
+std::optional<std::string> LineFault(std::string_view line) {
+  if (line.size() > kMaxScriptLineBytes) {
+    return Limit(st::kLineTooLong, kMaxScriptLineBytes, st::kLineTooLongUnit);
+  }
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\r') return st::kLoneCr;
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      return std::string(st::kControlCharacter) + "0x" + kHex[byte >> 4] + kHex[byte & 15] + ".";
+    }
+  }
+  if (!IsUtf8(line)) return st::kNotUtf8;
+  return std::nullopt;
+}
+
+std::variant<Step, std::string> ParseWait(const std::vector<std::string_view>& words) {
+  const std::string wanted = Limit(st::kWaitWanted, kMaxWaitMs, st::kWaitWantedEnd);
+  if (words.size() < 2) return st::kWaitMissing + wanted;
+  if (words.size() > 2) return st::kWaitExtra + Quoted(words[2]) + ".";
+  const auto ms = TryReadInteger(words[1]);
+  if (!ms || *ms < 0 || *ms > kMaxWaitMs) {
+    return std::string(st::kWaitWord) + ": " + Quoted(words[1]) + st::kWaitBad + wanted;
+  }
+  return Step{0, WaitStep{*ms}};
+}
+
+std::variant<Step, std::string> ParseCommand(const std::vector<std::string_view>& words) {
+  std::size_t at = 1;
+  std::optional<std::string_view> parameter;
+  // "CH expect ..." lacks its parameter; it does not have "expect" as one.
+  if (at < words.size() && !IsWord(words[at], st::kExpectWord)) parameter = words[at++];
+  auto planned = PlanCommand(words[0], parameter);
+  if (auto* error = std::get_if<PlanError>(&planned)) return std::move(error->message);
+  CommandStep step{std::move(std::get<PlannedCommand>(planned)), std::nullopt};
+  if (at < words.size()) {
+    if (!IsWord(words[at], st::kExpectWord)) {
+      return std::string(words[0]) + ": " + st::kExtraWord + Quoted(words[at]) + ".";
+    }
+    const char* begin = words[at].data() + words[at].size();
+    const char* end = words.back().data() + words.back().size();
+    auto expect = ParseExpectation(step.command.row,
+                                   std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    if (auto* error = std::get_if<PlanError>(&expect)) return std::move(error->message);
+    step.expect = std::move(std::get<Expectation>(expect));
+  }
+  return Step{0, std::move(step)};
+}
+
+}  // namespace
+
+std::variant<Script, ScriptError> ParseScript(std::string_view text) {
+  if (text.size() > kMaxScriptBytes) {
+    return ScriptError{0, Limit(st::kScriptTooLarge, kMaxScriptBytes, st::kScriptTooLargeUnit)};
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  Script script;
+  int number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    ++number;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (auto fault = LineFault(line)) return ScriptError{number, std::move(*fault)};
+
+    std::vector<std::string_view> words = SplitWords(line);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i].starts_with('#')) {
+        words.resize(i);
+        break;
+      }
+    }
+    if (words.empty()) continue;
+    auto step = IsWord(words[0], st::kWaitWord) ? ParseWait(words) : ParseCommand(words);
+    if (auto* error = std::get_if<std::string>(&step))
+      return ScriptError{number, std::move(*error)};
+    if (script.steps.size() == kMaxScriptSteps) {
+      return ScriptError{number, Limit(st::kTooManySteps, kMaxScriptSteps, st::kTooManyStepsUnit)};
+    }
+    script.steps.push_back(std::move(std::get<Step>(step)));
+    script.steps.back().line = number;
+  }
+  if (script.steps.empty()) return ScriptError{0, st::kEmptyScript};
+  return script;
+}
+
+std::string ErrorText(const ScriptError& error) {
+  if (error.line <= 0) return error.message;
+  return std::to_string(error.line) + st::kLine + error.message;
+}
+
+bool ScriptText::Add(std::string_view chunk) {
+  const std::size_t room = kMaxScriptBytes + 1 - text_.size();
+  text_.append(chunk.substr(0, room));
+  return text_.size() <= kMaxScriptBytes;
+}
+
+std::variant<Script, ScriptError> ReadScript(int fd) {
+  ScriptText text;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return ScriptError{0, st::kCannotRead + std::string(std::strerror(errno))};
+    if (got == 0 || !text.Add(std::string_view(buffer, static_cast<std::size_t>(got)))) break;
+  }
+  return text.Parse();
+}
+
+std::variant<Script, ScriptError> ReadScriptFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return ScriptError{0, st::kCannotOpen + path + ": " + std::string(std::strerror(errno))};
+  }
+  auto result = ReadScript(fd);
+  ::close(fd);
+  return result;
+}
+
+}  // namespace zmt
