@@ -11,6 +11,13 @@ deb="${1:-$(ls -t "$work"/zmtteszt_*.deb | head -1)}"
 mirror="${ZMT_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 [ "$(id -u)" -eq 0 ] || { echo "check_package: run as root (chroot)" >&2; exit 1; }
 
+# The manual pages, compressed, where man looks for them; zmtctl's page comes
+# before its program does.
+for page in zmtteszt zmtsim zmtctl; do
+  dpkg-deb -c "$deb" | grep -q " \./usr/share/man/man1/$page\.1\.gz$" ||
+    { echo "check_package: $(basename "$deb") lacks usr/share/man/man1/$page.1.gz" >&2; exit 1; }
+done
+
 ZMT_EXTRA_PACKAGES="debootstrap" bash "$here/scripts/setup.sh"
 if [ ! -x "$work/pristine/bin/sh" ]; then
   echo "check_package: making a clean Debian 12 in $work/pristine"
@@ -42,4 +49,4 @@ in_root sh -c 'xvfb-run -a sh -c "
   xwininfo -root -tree | grep \"ZMT tesztprogram\"; found=\$?
   kill \$pid
   exit \$found"'
-echo "check_package: $(basename "$deb") installed and its window shown on a clean Debian 12"
+echo "check_package: $(basename "$deb") holds its manual pages, installed and its window shown on a clean Debian 12"

@@ -10,7 +10,7 @@ packages=(
   fonts-liberation2
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libqt6test6 libgtest-dev libbenchmark-dev desktop-file-utils appstream clang-format)
+  packages+=(libqt6test6 libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db clang-format)
 fi
 
 # Callers that need more (the fuzz script: clang) name it here.

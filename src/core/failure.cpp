@@ -49,30 +49,35 @@ Failure FailureFromErrno(int error) {
   return {KindOfErrno(error), std::error_code(error, std::generic_category()).message()};
 }
 
+SerialFailureWords WordSerialFailure(const Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::NotFound:
+      return {texts::kSerialNotFound, texts::kSerialNotFoundFix};
+    case FailureKind::PermissionDenied:
+      return {texts::kSerialPermission, texts::kSerialPermissionFix};
+    case FailureKind::Busy:
+      return {texts::kSerialBusy, ""};
+    case FailureKind::NoSuchPort:
+      return {texts::kSerialNoSuchPort, ""};
+    case FailureKind::SettingsRefused:
+      return {texts::kSerialSettingsRefused + SystemLine(failure), ""};
+    case FailureKind::DeviceGone:
+      // The system's words here name a failed ioctl or I/O, which would only
+      // mislead: the cause is worded instead.
+      return {texts::kSerialGone, texts::kSerialGoneFix};
+    default:
+      return {failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText, ""};
+  }
+}
+
 std::string DescribeSerialFailure(int comNumber, const std::string& device,
                                   const Failure& failure) {
   std::string text =
       device.empty() ? texts::kFailedComNumber + std::to_string(comNumber)
                      : texts::kFailedDevice + device + " (COM " + std::to_string(comNumber) + ")";
-  text += '\n';
-  switch (failure.kind) {
-    case FailureKind::NotFound:
-      return text + texts::kSerialNotFound + "\n" + texts::kSerialNotFoundFix;
-    case FailureKind::PermissionDenied:
-      return text + texts::kSerialPermission + "\n" + texts::kSerialPermissionFix;
-    case FailureKind::Busy:
-      return text + texts::kSerialBusy;
-    case FailureKind::NoSuchPort:
-      return text + texts::kSerialNoSuchPort;
-    case FailureKind::SettingsRefused:
-      return text + texts::kSerialSettingsRefused + SystemLine(failure);
-    case FailureKind::DeviceGone:
-      // The system's words here name a failed ioctl or I/O, which would only
-      // mislead: the cause is worded instead.
-      return text + texts::kSerialGone + "\n" + texts::kSerialGoneFix;
-    default:
-      return text + (failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText);
-  }
+  const SerialFailureWords words = WordSerialFailure(failure);
+  text += '\n' + words.why;
+  return words.fix.empty() ? text : text + '\n' + words.fix;
 }
 
 std::string DescribeTcpFailure(const std::string& address, const std::string& port,

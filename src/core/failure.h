@@ -37,6 +37,14 @@ struct Failure {
 // The kind of an errno value, with the system's text for it.
 Failure FailureFromErrno(int error);
 
+// Why a serial device cannot be opened and the fix where there is one
+// (empty when none), as the window words them.
+struct SerialFailureWords {
+  std::string why;
+  std::string fix;
+};
+SerialFailureWords WordSerialFailure(const Failure& failure);
+
 // The lines below a link failure box's first line: what was opened and why
 // it failed, with the fix where there is one.
 std::string DescribeSerialFailure(int comNumber, const std::string& device, const Failure& failure);

@@ -194,4 +194,20 @@ inline constexpr const char* kUnknownArgumentHint = " (a használatot a zmtteszt
 // Followed by the system's reason.
 inline constexpr const char* kOutputFailed = "zmtteszt: nem sikerült írni a szabványos kimenetre: ";
 
+// The serial device list (zmtctl --list-ports): the column headers, then
+// what is said below the list.
+inline constexpr const char* kPortsDevice = "Eszköz";
+inline constexpr const char* kPortsById = "Állandó név";
+inline constexpr const char* kPortsAccess = "Hozzáférés";
+inline constexpr const char* kPortsUsable = "olvasható és írható";
+inline constexpr const char* kPortsNoById = "-";
+inline constexpr const char* kPortsHint =
+    "Az eszköz a --serial után, vagy a beállítási fájl [PORTS] szakaszában (például "
+    "COM1=/dev/serial/by-id/...) adható meg; az állandó név az újracsatlakoztatáskor sem "
+    "változik.";
+inline constexpr const char* kPortsNone =
+    "Nem található soros eszköz ezen a gépen. Ellenőrizze, hogy csatlakozik-e a kábel vagy az "
+    "USB soros átalakító, és hogy betöltődött-e az illesztőprogramja: csatlakoztatás után a "
+    "sudo dmesg kimenetének végén meg kell jelennie az eszköznek (például ttyUSB0 vagy ttyACM0).";
+
 }  // namespace zmt::texts

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks that a desktop finds
 # the console there: program, desktop entry, icons and AppStream metadata,
-# each accepted by its validator.
+# each accepted by its validator; and that man finds the manual pages.
 # Usage: install_test.sh <build-dir>
 set -eu
 build="$1"
@@ -15,7 +15,10 @@ for f in bin/zmtteszt \
     share/metainfo/hu.zmt.zmtteszt.metainfo.xml \
     share/icons/hicolor/scalable/apps/zmtteszt.svg \
     share/icons/hicolor/48x48/apps/zmtteszt.png \
-    share/icons/hicolor/128x128/apps/zmtteszt.png; do
+    share/icons/hicolor/128x128/apps/zmtteszt.png \
+    share/man/man1/zmtteszt.1.gz \
+    share/man/man1/zmtsim.1.gz \
+    share/man/man1/zmtctl.1.gz; do
   if [ -e "$prefix/$f" ]; then echo "ok: $f"; else echo "FAIL: $f not installed"; failures=$((failures + 1)); fi
 done
 desktop-file-validate "$prefix/share/applications/hu.zmt.zmtteszt.desktop" ||
@@ -28,4 +31,18 @@ exec="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$prefix/share/applications/hu.zmt.zmt
 [ -e "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
   { echo "FAIL: icon $icon not installed"; failures=$((failures + 1)); }
 [ -x "$prefix/bin/$exec" ] || { echo "FAIL: program $exec not installed"; failures=$((failures + 1)); }
+# Each page as lintian reads it: not a warning from man or groff, a NAME
+# line that gives apropos its entry, and gzip -9n (maximum compression, no
+# name or time in the header, so two builds give the same package).
+for page in zmtteszt zmtsim zmtctl; do
+  f="$prefix/share/man/man1/$page.1.gz"
+  [ -e "$f" ] || continue
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$f" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || { echo "FAIL: $page.1: $warnings"; failures=$((failures + 1)); }
+  lexgrog "$f" | grep -q ": \"$page - " ||
+    { echo "FAIL: $page.1 has no whatis entry: $(lexgrog "$f")"; failures=$((failures + 1)); }
+  header="$(od -An -tx1 -j3 -N6 "$f" | tr -d ' \n')"
+  [ "$header" = 000000000002 ] ||
+    { echo "FAIL: $page.1.gz not made with gzip -9n (header $header)"; failures=$((failures + 1)); }
+done
 [ "$failures" = 0 ]
