@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,21 +16,12 @@
 #include "protocol/service_frame.h"
 #include "record/record_format.h"
 #include "support/recording_presenter.h"
+#include "support/scripted_device.h"
 
 namespace zmt {
 namespace {
 
 const std::string kFrame = ServiceRequestFrame(kDefaultAccessCode, 7);
-
-// A device that answers each text written to it with a reply after a delay;
-// a text it has no reply for goes unanswered.
-struct ScriptedDevice {
-  std::map<std::string, std::string> replies = {
-      {kFrame, "SS\r\n"},   {":GP;", "07050307\r\n"}, {":VER;", "V01.07\r\n"},
-      {":CH16;", "OK\r\n"}, {":NORM;", "N\r\n"},
-  };
-  std::int64_t delayMs = 20;
-};
 
 RunStep Command(const std::string& code, const std::string& wire, int line = 0) {
   RunStep step;
@@ -66,7 +56,7 @@ class Bench {
     run_->Start();
     for (int ms = 0; ms < 60000 && finished.empty(); ++ms) {
       if (interruptAt && loop.Now() == *interruptAt) run_->Interrupt();
-      Answer();
+      device.Answer();
       loop.Advance(1);
     }
   }
@@ -83,23 +73,13 @@ class Bench {
   ErrorReporter reporter{loop, presenter};
   HandlerGuard guard{reporter};
   headless::HeadlessPort port{loop, guard};
-  ScriptedDevice device;
+  test_support::ScriptedDevice device{port, loop, 7};
   std::vector<Record> records;
   std::vector<int> finished;
-  std::vector<std::int64_t> writtenAt;
 
  private:
-  void Answer() {
-    while (answered_ < port.written.size()) {
-      writtenAt.push_back(loop.Now());
-      const auto reply = device.replies.find(port.written[answered_++]);
-      if (reply != device.replies.end()) port.Receive(reply->second, device.delayMs);
-    }
-  }
-
   RunPlan plan_;
   std::optional<DeviceRun> run_;
-  std::size_t answered_ = 0;
 };
 
 struct RunCase {
@@ -261,9 +241,9 @@ TEST(DeviceRun, RepeatsAtItsCadenceWithinOneServiceSession) {
   EXPECT_EQ(bench.port.written,
             (std::vector<std::string>{kFrame, ":VER;", ":VER;", ":VER;", ":NORM;"}));
   // SS comes at 20 ms; each pass starts a second after the one before.
-  ASSERT_EQ(bench.writtenAt.size(), 5u);
-  EXPECT_EQ(bench.writtenAt[2] - bench.writtenAt[1], 1000);
-  EXPECT_EQ(bench.writtenAt[3] - bench.writtenAt[2], 1000);
+  ASSERT_EQ(bench.device.writtenAt.size(), 5u);
+  EXPECT_EQ(bench.device.writtenAt[2] - bench.device.writtenAt[1], 1000);
+  EXPECT_EQ(bench.device.writtenAt[3] - bench.device.writtenAt[2], 1000);
   EXPECT_EQ(bench.records[3].pass, 3);
 }
 

@@ -14,6 +14,7 @@
 #include "event/handler_guard.h"
 #include "link/receive_queue.h"
 #include "link/serial_devices.h"
+#include "link/tcp_port_name.h"
 #include "link/telnet_codec.h"
 
 class QTcpSocket;
@@ -83,8 +84,5 @@ class QtPort : public QObject, public Port {
   TriggerAvail onTriggerAvail_;
   LinkLost onLinkLost_;
 };
-
-// "telnet" and other service names, or a decimal number; 0 when neither.
-int ResolveTcpPort(const std::string& port);
 
 }  // namespace zmt

@@ -1,0 +1,53 @@
+#pragma once
+// What zmtctl says to the operator, in the operator's language.
+namespace zmt::ctl::texts {
+
+inline constexpr const char* kProgram = "zmtctl: ";
+inline constexpr const char* kSeeHelp = "Részletek: zmtctl --help";
+inline constexpr const char* kUnknownOption = "ismeretlen kapcsoló: ";
+inline constexpr const char* kMissingValue = "a kapcsolóhoz érték kell: ";
+inline constexpr const char* kNoValueWanted = "ez a kapcsoló nem kap értéket: ";
+inline constexpr const char* kBadNumber = "nem egész szám vagy a határon kívül esik: ";
+inline constexpr const char* kAllowedRange = "megengedett: ";
+inline constexpr const char* kTwice = "kétszer szerepel: ";
+inline constexpr const char* kOneLinkOnly =
+    "a --tcp, a --serial és a --devices közül csak egy adható meg";
+inline constexpr const char* kDevicesNameTheirOwn =
+    "a --devices fájl minden eszköznek maga adja meg a kapcsolatát és a gépcímét; a --tcp, "
+    "--serial és --address itt nem adható meg";
+inline constexpr const char* kScriptOrWords =
+    "parancsok a parancssorban vagy --script, a kettő együtt nem";
+inline constexpr const char* kNoLink =
+    "nincs megadva kapcsolat: --tcp HOST[:PORT], --serial ÚTVONAL|COMn vagy --devices FÁJL "
+    "(a beállítási fájl sem nevez meg IP címet)";
+inline constexpr const char* kBadBaud = "a sebesség nincs a lista elemei között: ";
+inline constexpr const char* kBadAddress = "Érvénytelen gépcím! (0-255, pl. 7, $0A, 0x0A): ";
+inline constexpr const char* kBadTcp =
+    "a --tcp értéke HOST vagy HOST:PORT (IPv6 címnél [CÍM]:PORT): ";
+inline constexpr const char* kBadTcpPort =
+    "a TCP port 1 és 65535 közötti szám vagy szolgáltatásnév: ";
+inline constexpr const char* kBadSerial =
+    "a --serial értéke eszköz útvonal (/dev/...) vagy COM1-COM4: ";
+inline constexpr const char* kBadDeviceLink =
+    "a kapcsolat tcp:HOST:PORT vagy serial:ÚTVONAL alakú: ";
+inline constexpr const char* kBadAccessCodeEnv =
+    "a ZMT_ACCESS_CODE környezeti változó nem hozzáférési kód: 16 hexadecimális számjegy kell";
+inline constexpr const char* kBadAccessCodeFile =
+    "a beállítási fájl [SERVICE] ACCESSCODE értéke nem hozzáférési kód: 16 hexadecimális "
+    "számjegy kell";
+inline constexpr const char* kSettingsUnreadable = "a beállítási fájl nem olvasható: ";
+inline constexpr const char* kScriptUnreadable = "a szkript nem olvasható: ";
+inline constexpr const char* kDevicesUnreadable = "az eszközlista nem olvasható: ";
+inline constexpr const char* kOutputFailed = "nem sikerült írni a szabványos kimenetre";
+inline constexpr const char* kJobsLowered =
+    "a -j értéke a megnyitható fájlok korlátja miatt ennyire csökkent: ";
+
+inline constexpr const char* kSummaryTitle = "Összesítés";
+inline constexpr const char* kSummaryDevice = "eszköz";
+inline constexpr const char* kSummaryVerdict = "eredmény";
+inline constexpr const char* kSummaryFailed = "nem teljesült";
+inline constexpr const char* kSummaryTime = "idő (ms)";
+inline constexpr const char* kProgressDone = " kész";
+inline constexpr const char* kProgressFailed = " hibás";
+
+}  // namespace zmt::ctl::texts

@@ -1,0 +1,131 @@
+#include "ctl/devices_file.h"
+
+#include <cctype>
+#include <optional>
+#include <set>
+
+#include "protocol/service_frame.h"
+
+namespace zmt::ctl {
+namespace {
+
+constexpr const char* kHeader = "link,address,label";
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// One row's fields: comma separated, a field in double quotes may hold
+// commas and doubled quotes. Nothing for a quote left open.
+std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false;
+  bool wasQuoted = false;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const char ch = row[i];
+    if (quoted) {
+      if (ch == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+        field.push_back('"');
+        ++i;
+      } else if (ch == '"') {
+        quoted = false;
+      } else {
+        field.push_back(ch);
+      }
+    } else if (ch == '"' && Trimmed(field).empty()) {
+      quoted = true;
+      wasQuoted = true;
+      field.clear();
+    } else if (ch == ',') {
+      fields.push_back(wasQuoted ? field : Trimmed(field));
+      field.clear();
+      wasQuoted = false;
+    } else {
+      field.push_back(ch);
+    }
+  }
+  if (quoted) return std::nullopt;
+  fields.push_back(wasQuoted ? field : Trimmed(field));
+  return fields;
+}
+
+DevicesFileError At(int line, std::string message) { return {line, std::move(message)}; }
+
+}  // namespace
+
+std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
+    std::string_view text, const SerialDevices& ports) {
+  if (text.size() > kMaxDevicesFileBytes) {
+    return At(0, "az eszközlista nagyobb " + std::to_string(kMaxDevicesFileBytes) +
+                     " bájtnál; ennyit a program nem olvas be");
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::vector<DeviceEntry> devices;
+  std::set<std::string> links;
+  bool headerSeen = false;
+  int lineNumber = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    ++lineNumber;
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.size() > kMaxDevicesLineBytes) {
+      return At(lineNumber, "a sor hosszabb " + std::to_string(kMaxDevicesLineBytes) + " bájtnál");
+    }
+    if (Trimmed(line).empty()) continue;
+    const auto fields = SplitRow(line);
+    if (!fields) return At(lineNumber, "lezáratlan idézőjel");
+    if (!headerSeen) {
+      std::string header;
+      for (std::size_t i = 0; i < fields->size(); ++i) {
+        if (i > 0) header += ',';
+        for (const char ch : (*fields)[i])
+          header += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      }
+      if (header != kHeader) {
+        return At(lineNumber, std::string("az első sor a fejléc: ") + kHeader);
+      }
+      headerSeen = true;
+      continue;
+    }
+    if (fields->size() < 2 || fields->size() > 3) {
+      return At(lineNumber, "három mező kell: link,address,label (a label lehet üres)");
+    }
+    if (devices.size() >= kMaxDevices) {
+      return At(lineNumber, "legfeljebb " + std::to_string(kMaxDevices) + " eszköz adható meg");
+    }
+    DeviceEntry entry;
+    entry.line = lineNumber;
+    auto link = ParseLinkName((*fields)[0], ports);
+    if (auto* error = std::get_if<LinkError>(&link)) return At(lineNumber, error->message);
+    entry.link = std::get<LinkTarget>(std::move(link));
+    const auto address = ReadMachineAddress((*fields)[1]);
+    if (!address) {
+      return At(lineNumber, "Érvénytelen gépcím! (0-255, pl. 7, $0A, 0x0A): " + (*fields)[1]);
+    }
+    entry.address = *address;
+    if (fields->size() == 3) entry.label = (*fields)[2];
+    // Two runs on one link would answer each other's commands.
+    if (!links.insert(entry.link.Name()).second) {
+      return At(lineNumber, "ez a kapcsolat már szerepel egy korábbi sorban: " + entry.link.Name());
+    }
+    devices.push_back(std::move(entry));
+  }
+  if (!headerSeen) return At(0, std::string("üres eszközlista; az első sor a fejléc: ") + kHeader);
+  if (devices.empty()) return At(0, "az eszközlistában nincs eszköz");
+  return devices;
+}
+
+std::string DescribeDevicesFileError(const DevicesFileError& error) {
+  if (error.line == 0) return error.message;
+  return std::to_string(error.line) + ". sor: " + error.message;
+}
+
+}  // namespace zmt::ctl

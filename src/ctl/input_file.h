@@ -1,0 +1,14 @@
+#pragma once
+// A file the operator names on the command line (a script, a devices list),
+// or standard input for "-", read whole but never more than `limit` + 1
+// bytes: the parser that gets it tells a file that is too big.
+#include <cstddef>
+#include <string>
+#include <variant>
+
+namespace zmt::ctl {
+
+// The bytes, or the operator's description of why they could not be read.
+std::variant<std::string, std::string> ReadInputFile(const std::string& path, std::size_t limit);
+
+}  // namespace zmt::ctl

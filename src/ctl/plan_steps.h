@@ -1,0 +1,22 @@
+#pragma once
+// The steps of a run, from a script or from the command line's words, each
+// command with the check of its expectation.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ctl/ctl_options.h"
+#include "run/run_plan.h"
+
+namespace zmt::ctl {
+
+// Read one byte past this, so a script that is too big is told so.
+std::size_t MaxScriptFileBytes();
+
+std::variant<std::vector<RunStep>, UsageError> StepsFromScript(std::string_view text);
+std::variant<std::vector<RunStep>, UsageError> StepsFromWords(
+    const std::vector<std::string>& words);
+
+}  // namespace zmt::ctl

@@ -1,0 +1,45 @@
+#pragma once
+// Where the records go: standard output, one line each, in the form asked
+// for, stamped with the time each was made. On a terminal a progress line
+// below them tells how far a long run is; it is never written anywhere else.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "ctl/ctl_options.h"
+#include "record/record.h"
+
+namespace zmt::ctl {
+
+class RecordOutput {
+ public:
+  // progress: whether a progress line is wanted at all (a long run).
+  RecordOutput(std::FILE* out, std::FILE* err, RecordForm form, bool progress);
+
+  void Write(const Record& record);
+  // done of total devices or passes finished; redrawn at most every 200 ms.
+  void Progress(std::size_t done, std::size_t total, std::size_t failed, std::int64_t nowMs);
+  // Removes the progress line, before the summary or at the end.
+  void EndProgress();
+  // A line of the program's own (the summary) on the records' stream.
+  void WriteLine(const std::string& line);
+
+  // Whether every write reached the stream.
+  bool Failed() const { return failed_; }
+
+ private:
+  void ClearProgress();
+  void DrawProgress();
+
+  std::FILE* out_;
+  std::FILE* err_;
+  RecordForm form_;
+  bool progress_;
+  bool headerWritten_ = false;
+  bool failed_ = false;
+  std::string progressText_;
+  bool progressShown_ = false;
+  std::int64_t lastDraw_ = -1000000;
+};
+
+}  // namespace zmt::ctl

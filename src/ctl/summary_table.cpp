@@ -1,0 +1,61 @@
+#include "ctl/summary_table.h"
+
+#include <algorithm>
+
+#include "core/utf8.h"
+#include "ctl/ctl_texts.h"
+#include "record/record_format.h"
+
+namespace zmt::ctl {
+namespace {
+
+// Columns line up by characters, not bytes: the verdicts have accents.
+std::size_t Width(const std::string& text) {
+  std::size_t width = 0;
+  for (std::size_t at = 0; at < text.size(); ++width) {
+    const auto c = Utf8CharacterAt(text, at);
+    at += c ? c->length : 1;
+  }
+  return width;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return text + std::string(width > Width(text) ? width - Width(text) : 0, ' ');
+}
+
+std::string Printable(const std::string& text) {
+  std::string out = text;
+  for (char& ch : out) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> SummaryTable(const std::vector<DeviceSummary>& devices) {
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back(
+      {texts::kSummaryDevice, texts::kSummaryVerdict, texts::kSummaryFailed, texts::kSummaryTime});
+  for (const DeviceSummary& d : devices) {
+    std::string name = Printable(d.device);
+    if (!d.label.empty()) name += " (" + Printable(d.label) + ")";
+    rows.push_back({name, d.started ? VerdictText(d.verdict) : "-", std::to_string(d.failed),
+                    std::to_string(d.elapsedMs)});
+  }
+  std::vector<std::size_t> widths(4, 0);
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
+  }
+  std::vector<std::string> lines{texts::kSummaryTitle};
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += i + 1 < row.size() ? Padded(row[i], widths[i] + 2) : row[i];
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace zmt::ctl

@@ -1,0 +1,169 @@
+// zmtctl: the console's protocol from the command line, for scripts,
+// records and many devices at once. No display needed.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "console/command_line.h"
+#include "console/end_signals.h"
+#include "console/ini_document.h"
+#include "core/failure.h"
+#include "ctl/bench_run.h"
+#include "ctl/ctl_options.h"
+#include "ctl/ctl_settings.h"
+#include "ctl/ctl_setup.h"
+#include "ctl/ctl_texts.h"
+#include "ctl/input_file.h"
+#include "ctl/qt/qt_port_maker.h"
+#include "ctl/qt/signal_watch.h"
+#include "ctl/record_output.h"
+#include "ctl/serial_ports_list.h"
+#include "ctl/stderr_presenter.h"
+#include "ctl/summary_table.h"
+#include "event/error_reporter.h"
+#include "event/handler_guard.h"
+#include "event/qt/qt_scheduler.h"
+
+namespace {
+
+namespace texts = zmt::ctl::texts;
+
+int UsageFailure(const std::string& message) {
+  std::fprintf(stderr, "%s%s\n%s\n", texts::kProgram, message.c_str(), texts::kSeeHelp);
+  return zmt::kExitUsage;
+}
+
+int Say(const std::string& text, std::FILE* stream) {
+  if (std::fputs(text.c_str(), stream) == EOF || std::fflush(stream) != 0) {
+    std::fprintf(stderr, "%s%s\n", texts::kProgram, texts::kOutputFailed);
+    return zmt::kExitOutputFailed;
+  }
+  return 0;
+}
+
+std::string ExecutablePath(const char* argv0) {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length > 0) return std::string(path, static_cast<std::size_t>(length));
+  return argv0;
+}
+
+// Each link holds a descriptor; a bench of hundreds needs more than the
+// usual soft limit of 1024, which the hard limit normally allows.
+int JobsWithinDescriptorLimit(int jobs) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return jobs;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  constexpr rlim_t kReserved = 64;  // standard streams, the loop, the signal pipe
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kReserved + static_cast<rlim_t>(jobs)) {
+    return jobs;
+  }
+  const int lowered = limit.rlim_cur > kReserved ? static_cast<int>(limit.rlim_cur - kReserved) : 1;
+  std::fprintf(stderr, "%s%s%d\n", texts::kProgram, texts::kJobsLowered, lowered);
+  return lowered;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const zmt::ctl::ParsedOptions parsed = zmt::ctl::ParseCtlOptions(args);
+  if (std::holds_alternative<zmt::ctl::ShowHelp>(parsed))
+    return Say(zmt::ctl::CtlHelpText(), stdout);
+  if (std::holds_alternative<zmt::ctl::ShowVersion>(parsed)) {
+    return Say(std::string("zmtctl ") + ZMT_VERSION + "\n", stdout);
+  }
+  if (const auto* error = std::get_if<zmt::ctl::UsageError>(&parsed)) {
+    return UsageFailure(error->message);
+  }
+  const auto& options = std::get<zmt::ctl::CtlOptions>(parsed);
+  if (options.listPorts) return Say(zmt::ctl::SerialPortsListText(), stdout);
+
+  // The settings file: the one named, or the console's own. A file named
+  // on the command line must be there; the console's may be missing.
+  const std::string settingsPath =
+      options.settings ? *options.settings : zmt::ctl::ConsoleSettingsPath(ExecutablePath(argv[0]));
+  const zmt::IniDocument settings(settingsPath);
+  if (const auto& failure = settings.ReadFailure()) {
+    return UsageFailure(texts::kSettingsUnreadable + settingsPath + ": " +
+                        zmt::DescribeFileFailure(*failure));
+  }
+  if (options.settings && !settings.Exists()) {
+    return UsageFailure(texts::kSettingsUnreadable + settingsPath + ": " +
+                        zmt::DescribeFileFailure(zmt::Failure{zmt::FailureKind::NotFound, ""}));
+  }
+
+  zmt::ctl::SetupInputs inputs;
+  inputs.options = &options;
+  inputs.defaults = zmt::ctl::ReadSettingsDefaults(settings);
+  inputs.accessCodeEnvironment = std::getenv("ZMT_ACCESS_CODE");
+  inputs.readFile = zmt::ctl::ReadInputFile;
+  auto made = zmt::ctl::MakeSetup(inputs);
+  if (const auto* error = std::get_if<zmt::ctl::UsageError>(&made))
+    return UsageFailure(error->message);
+  const zmt::ctl::Setup setup = std::get<zmt::ctl::Setup>(std::move(made));
+  const int jobs = JobsWithinDescriptorLimit(options.jobs);
+
+  int status = 0;
+  bool outputFailed = false;
+  {
+    QCoreApplication app(argc, argv);
+    zmt::QtScheduler scheduler;
+    zmt::ctl::StderrPresenter presenter;
+    zmt::ErrorReporter reporter(scheduler, presenter);
+    zmt::HandlerGuard guard(reporter);
+    QElapsedTimer clock;
+    clock.start();
+    const auto now = [&clock] { return static_cast<std::int64_t>(clock.elapsed()); };
+
+    const bool longRun = setup.devices.size() > 1 || setup.plan.passes > 1;
+    zmt::ctl::RecordOutput output(stdout, stderr, options.form, longRun);
+    zmt::ctl::BenchRun* benchPointer = nullptr;
+    zmt::ctl::BenchRun bench(
+        setup.devices, setup.plan, jobs, scheduler, now, zmt::ctl::QtPortMaker(guard),
+        [&](const zmt::Record& record) {
+          output.Write(record);
+          if (benchPointer == nullptr) return;
+          std::size_t failed = 0;
+          for (const auto& s : benchPointer->Summaries()) failed += s.failed > 0;
+          output.Progress(benchPointer->Done(), benchPointer->Count(), failed, now());
+        },
+        [&](int worst) {
+          status = worst;
+          QCoreApplication::exit(worst);
+        });
+    benchPointer = &bench;
+    zmt::ctl::SignalWatch signalWatch([&bench] { bench.Interrupt(); });
+    scheduler.Post([&bench] { bench.Start(); });
+    app.exec();
+    output.EndProgress();
+    if (setup.bench) {
+      // The summary goes with the records when they are for reading, and to
+      // standard error when standard output is for a machine.
+      const auto lines = zmt::ctl::SummaryTable(bench.Summaries());
+      for (const std::string& line : lines) {
+        if (options.form == zmt::ctl::RecordForm::Text) {
+          output.WriteLine(line);
+        } else {
+          std::fprintf(stderr, "%s\n", line.c_str());
+        }
+      }
+    }
+    outputFailed = output.Failed();
+  }
+  if (const int signal = zmt::end_signals::Received()) zmt::end_signals::EndBy(signal);
+  if (outputFailed) {
+    std::fprintf(stderr, "%s%s\n", texts::kProgram, texts::kOutputFailed);
+    return zmt::kExitOutputFailed;
+  }
+  return status;
+}

@@ -1,0 +1,148 @@
+// A bench of devices on the virtual clock: a silent, a refusing and a
+// vanishing device among healthy ones, at most `jobs` links open at once.
+#include "ctl/bench_run.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "event/error_reporter.h"
+#include "event/handler_guard.h"
+#include "event/headless/headless_loop.h"
+#include "protocol/catalogue.h"
+#include "support/recording_presenter.h"
+#include "support/scripted_device.h"
+
+namespace zmt::ctl {
+namespace {
+
+class Bench {
+ public:
+  // One device a port; `arrange` makes device i misbehave.
+  Bench(int count, int jobs,
+        std::function<void(int, test_support::ScriptedDevice&, headless::HeadlessPort&)> arrange =
+            nullptr)
+      : arrange_(std::move(arrange)) {
+    RunStep gp;
+    gp.row = RowOf("GP");
+    gp.wire = ":GP;";
+    RunStep ver = gp;
+    ver.row = RowOf("VER");
+    ver.wire = ":VER;";
+    plan_.steps = {gp, ver};
+    plan_.accessCode = kDefaultAccessCode;
+    std::vector<BenchDevice> devices;
+    for (int i = 0; i < count; ++i) {
+      LinkTarget link;
+      link.host = "127.0.0.1";
+      link.port = std::to_string(2300 + i);
+      devices.push_back({link, static_cast<std::uint8_t>(i), "", "9600"});
+    }
+    live_.resize(static_cast<std::size_t>(count));
+    bench_ = std::make_unique<BenchRun>(
+        devices, plan_, jobs, loop, [this] { return loop.Now(); },
+        [this](const BenchDevice& d) { return MakePort(d); },
+        [this](const Record& r) { records.push_back(r); },
+        [this](int worst) { finished.push_back(worst); });
+  }
+
+  void Run() {
+    bench_->Start();
+    for (int ms = 0; ms < 60000 && finished.empty(); ++ms) {
+      for (auto& live : live_) {
+        if (live.port != nullptr) live.device->Answer();
+      }
+      loop.Advance(1);
+    }
+  }
+
+  int Open() const {
+    int open = 0;
+    for (const auto& live : live_) open += live.port != nullptr && live.port->Open();
+    return open;
+  }
+
+  const BenchRun& Run_() const { return *bench_; }
+
+  HeadlessLoop loop;
+  test_support::RecordingPresenter presenter;
+  ErrorReporter reporter{loop, presenter};
+  HandlerGuard guard{reporter};
+  std::vector<Record> records;
+  std::vector<int> finished;
+  int mostOpen = 0;
+
+ private:
+  // The port tells the test when the bench lets it go, so its device stops.
+  struct Live {
+    headless::HeadlessPort* port = nullptr;
+    std::unique_ptr<test_support::ScriptedDevice> device;
+  };
+  class TrackedPort : public headless::HeadlessPort {
+   public:
+    TrackedPort(HeadlessLoop& loop, HandlerGuard& guard, Live& live, Bench& bench)
+        : HeadlessPort(loop, guard), live_(live), bench_(bench) {}
+    ~TrackedPort() override { live_.port = nullptr; }
+    void SetOpen(bool open) override {
+      HeadlessPort::SetOpen(open);
+      bench_.mostOpen = std::max(bench_.mostOpen, bench_.Open());
+    }
+
+   private:
+    Live& live_;
+    Bench& bench_;
+  };
+
+  std::unique_ptr<Port> MakePort(const BenchDevice& d) {
+    const int i = d.address;
+    Live& live = live_[static_cast<std::size_t>(i)];
+    auto port = std::make_unique<TrackedPort>(loop, guard, live, *this);
+    live.port = port.get();
+    live.device = std::make_unique<test_support::ScriptedDevice>(*port, loop, d.address);
+    if (arrange_) arrange_(i, *live.device, *port);
+    return port;
+  }
+
+  std::function<void(int, test_support::ScriptedDevice&, headless::HeadlessPort&)> arrange_;
+  RunPlan plan_;
+  std::vector<Live> live_;
+  std::unique_ptr<BenchRun> bench_;
+};
+
+TEST(BenchRun, OneDevicesTroubleNeitherStopsNorSlowsTheOthers) {
+  Bench bench(6, 6, [](int i, test_support::ScriptedDevice& device, headless::HeadlessPort& port) {
+    if (i == 1) device.replies.erase(":GP;");      // silent after service mode
+    if (i == 2) device.replies[":GP;"] = "*\r\n";  // refuses
+    if (i == 3) port.failOpen = true;              // no link
+    if (i == 4) device.replies.erase(ServiceRequestFrame(kDefaultAccessCode, 4));  // never confirms
+  });
+  bench.Run();
+  ASSERT_EQ(bench.finished, std::vector<int>{3}) << "the worst of all, once";
+  const auto& s = bench.Run_().Summaries();
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(s[0].verdict, Verdict::Ok);
+  EXPECT_EQ(s[1].verdict, Verdict::NoAnswer);
+  EXPECT_EQ(s[2].verdict, Verdict::Refused);
+  EXPECT_EQ(s[3].verdict, Verdict::LinkFailed);
+  EXPECT_EQ(s[4].verdict, Verdict::NoAnswer);
+  EXPECT_EQ(s[5].verdict, Verdict::Ok);
+  // The healthy ones took what a device alone takes: service in, two
+  // commands and the leave, 20 ms each, not the others' timeouts.
+  EXPECT_EQ(s[0].elapsedMs, s[5].elapsedMs);
+  EXPECT_LT(s[0].elapsedMs, 200);
+  EXPECT_EQ(s[2].failed, 1);
+}
+
+TEST(BenchRun, KeepsAtMostJobsLinksOpenAndRunsEveryDevice) {
+  Bench bench(10, 3);
+  bench.Run();
+  EXPECT_EQ(bench.finished, std::vector<int>{0});
+  EXPECT_EQ(bench.mostOpen, 3);
+  int leaves = 0;
+  for (const Record& r : bench.records) leaves += r.event == RecordEvent::ServiceOut;
+  EXPECT_EQ(leaves, 10);
+  EXPECT_EQ(bench.Run_().Done(), 10u);
+}
+
+}  // namespace
+}  // namespace zmt::ctl

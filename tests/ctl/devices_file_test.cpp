@@ -1,0 +1,74 @@
+// The bench's devices file: what a row becomes, and each way a file is
+// refused, with its line.
+#include "ctl/devices_file.h"
+
+#include <gtest/gtest.h>
+
+namespace zmt::ctl {
+namespace {
+
+TEST(DevicesFile, RowsBecomeDevicesWithTheirLinkAddressAndLabel) {
+  const auto parsed = ParseDevicesFile(
+      "\xEF\xBB\xBFLink,Address,Label\r\n"
+      "tcp:127.0.0.1:2301,1,pad 1\r\n"
+      "\r\n"
+      "tcp:[::1]:2302,$0A,\"szekrény, felső\"\r\n"
+      "serial:/dev/ttyUSB0,7,\n"
+      "tcp:h:2303,255\n",
+      SerialDevices());
+  ASSERT_TRUE(std::holds_alternative<std::vector<DeviceEntry>>(parsed))
+      << std::get<DevicesFileError>(parsed).message;
+  const auto& devices = std::get<std::vector<DeviceEntry>>(parsed);
+  ASSERT_EQ(devices.size(), 4u);
+  EXPECT_EQ(devices[0].link.Name(), "tcp:127.0.0.1:2301");
+  EXPECT_EQ(devices[0].label, "pad 1");
+  EXPECT_EQ(devices[1].address, 10);
+  EXPECT_EQ(devices[1].label, "szekrény, felső");
+  EXPECT_EQ(devices[1].line, 4);
+  EXPECT_EQ(devices[2].link.serialPath, "/dev/ttyUSB0");
+  EXPECT_EQ(devices[2].label, "");
+  EXPECT_EQ(devices[3].address, 255);
+}
+
+struct BadFile {
+  std::string text;
+  int line;
+  const char* says;
+};
+
+class BadDevicesFiles : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadDevicesFiles, AreRefusedAtTheirLine) {
+  const auto parsed = ParseDevicesFile(GetParam().text, SerialDevices());
+  ASSERT_TRUE(std::holds_alternative<DevicesFileError>(parsed));
+  const auto& error = std::get<DevicesFileError>(parsed);
+  EXPECT_EQ(error.line, GetParam().line) << error.message;
+  EXPECT_NE(DescribeDevicesFileError(error).find(GetParam().says), std::string::npos)
+      << DescribeDevicesFileError(error);
+}
+
+const std::string kHeader = "link,address,label\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadDevicesFiles,
+    ::testing::Values(BadFile{"", 0, "fejléc"}, BadFile{kHeader, 0, "nincs eszköz"},
+                      BadFile{"address,link,label\n", 1, "fejléc"},
+                      BadFile{kHeader + "tcp:h:1,256,x\n", 2, "gépcím"},
+                      BadFile{kHeader + "tcp:h,1,x\n", 2, "tcp:HOST:PORT"},
+                      BadFile{kHeader + "tcp:h:1\n", 2, "három mező"},
+                      BadFile{kHeader + "tcp:h:1,1,x,y\n", 2, "három mező"},
+                      BadFile{kHeader + "tcp:h:1,1,\"open\n", 2, "idézőjel"},
+                      BadFile{kHeader + "tcp:h:1,1,a\ntcp:h:1,2,b\n", 3, "már szerepel"},
+                      BadFile{kHeader + "tcp:h:1,1," + std::string(1025, 'x') + "\n", 2, "1024"},
+                      BadFile{kHeader + std::string(kMaxDevicesFileBytes, '\n'), 0, "nagyobb"}));
+
+TEST(DevicesFile, HoldsAtMostItsLimitOfDevices) {
+  std::string text = kHeader;
+  for (std::size_t i = 0; i <= kMaxDevices; ++i) text += "tcp:h:" + std::to_string(i + 1) + ",1,\n";
+  const auto parsed = ParseDevicesFile(text, SerialDevices());
+  ASSERT_TRUE(std::holds_alternative<DevicesFileError>(parsed));
+  EXPECT_EQ(std::get<DevicesFileError>(parsed).line, static_cast<int>(kMaxDevices) + 2);
+}
+
+}  // namespace
+}  // namespace zmt::ctl

@@ -1,0 +1,259 @@
+// zmtctl as a process against the device simulator, over TCP and over its
+// pseudo-terminal, and against a scripted peer for the exact bytes.
+#include <signal.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+
+#include "protocol/service_frame.h"
+#include "support/simulator.h"
+#include "support/telnet_peer.h"
+#include "support/temp_dir.h"
+
+using zmt::test_support::Simulator;
+using zmt::test_support::TelnetPeer;
+using zmt::test_support::TempDir;
+
+namespace {
+
+// One run of zmtctl, its output kept.
+class Zmtctl {
+ public:
+  Zmtctl(const TempDir& dir, QStringList args, const QByteArray& accessCode = {},
+         const QByteArray& input = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ZMT_ACCESS_CODE");
+    if (!accessCode.isEmpty()) env.insert("ZMT_ACCESS_CODE", accessCode);
+    process_.setProcessEnvironment(env);
+    // An empty settings file of the test's own: the developer's is not read.
+    const std::string settings = dir.Write("zmtteszt.ini", "");
+    process_.start(QStringLiteral(ZMTCTL_PATH),
+                   QStringList{"--settings", QString::fromStdString(settings)} + args);
+    if (!process_.waitForStarted(5000)) qFatal("zmtctl did not start");
+    process_.write(input);
+    process_.closeWriteChannel();
+  }
+  ~Zmtctl() {
+    if (process_.state() != QProcess::NotRunning) process_.kill();
+    process_.waitForFinished(5000);
+  }
+  bool Finish(int timeoutMs = 30000) {
+    if (!QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs)) {
+      return false;
+    }
+    out_ += process_.readAllStandardOutput();
+    err_ += process_.readAllStandardError();
+    return true;
+  }
+  int ExitCode() const { return process_.exitCode(); }
+  bool EndedBySignal() const { return process_.exitStatus() == QProcess::CrashExit; }
+  void Signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
+  const QByteArray& Out() const { return out_; }
+  const QByteArray& Err() const { return err_; }
+  // The JSON records, one an output line.
+  QList<QJsonObject> Records() const {
+    QList<QJsonObject> records;
+    for (const QByteArray& line : out_.split('\n')) {
+      if (line.isEmpty()) continue;
+      const QJsonDocument doc = QJsonDocument::fromJson(line);
+      if (!doc.isObject()) qWarning("not a JSON object: %s", line.constData());
+      records.append(doc.object());
+    }
+    return records;
+  }
+  QStringList Verdicts() const {
+    QStringList verdicts;
+    for (const QJsonObject& r : Records())
+      verdicts << r["event"].toString() + " " + r["verdict"].toString();
+    return verdicts;
+  }
+
+ private:
+  QProcess process_;
+  QByteArray out_;
+  QByteArray err_;
+};
+
+QString Tcp(const std::string& port) { return QString::fromStdString("127.0.0.1:" + port); }
+
+// A port nothing listens on: taken from the system, then let go.
+std::string ClosedPort() {
+  QTcpServer server;
+  server.listen(QHostAddress::LocalHost, 0);
+  const std::string port = std::to_string(server.serverPort());
+  server.close();
+  return port;
+}
+
+const char* kCommissioning = R"(# commissioning a device on the bench
+GP expect address=0 baud=9600
+CH 16 expect ok
+PW +6 expect ok
+GP expect address=0 baud=9600 power=+6 channel=434,7
+VER expect 01.07
+VDD expect 3000..3600
+ADC 4 expect refused
+wait 10
+gdn expect 12648430
+)";
+
+}  // namespace
+
+class ZmtctlProcess : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void commissioningScriptOverTcpHoldsEveryKindOfExpectation() {
+    TempDir dir;
+    Simulator sim;
+    const std::string script = dir.Write("commission.txt", kCommissioning);
+    Zmtctl run(dir, {"--tcp", Tcp(sim.Port()), "--address", "0", "--json", "--script",
+                     QString::fromStdString(script)});
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 0);
+    const QStringList expected{"service-in ok", "command ok",    "command ok", "command ok",
+                               "command ok",    "command ok",    "command ok", "command ok",
+                               "command ok",    "service-out ok"};
+    QCOMPARE(run.Verdicts(), expected);
+    const auto records = run.Records();
+    QCOMPARE(records[4]["expect"].toString(),
+             QStringLiteral("address=0 baud=9600 power=+6 channel=434,7"));
+    QCOMPARE(records[4]["line"].toInt(), 5);
+    QCOMPARE(records[7]["raw"].toString(), QStringLiteral("*"));
+    QCOMPARE(records[8]["command"].toString(), QStringLiteral(":GDN;"));
+    QVERIFY(sim.Logged(":NORM; -> N"));
+    QVERIFY(!run.Out().contains("5A13B72C"));  // the access code is written nowhere
+  }
+
+  void sameScriptOverThePseudoTerminal() {
+    TempDir dir;
+    Simulator sim;
+    const std::string script = dir.Write("commission.txt", kCommissioning);
+    Zmtctl run(dir, {"--serial", QString::fromStdString(sim.PtyPath()), "--baud", "9600",
+                     "--address", "0", "--script", QString::fromStdString(script)});
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 0);
+    // The readable form: one line a record, the verdict last.
+    const QList<QByteArray> lines = run.Out().trimmed().split('\n');
+    QCOMPARE(lines.size(), 10);
+    QVERIFY(lines[1].contains(":GP;") && lines[1].endsWith("rendben"));
+    QVERIFY(lines[5].contains("01.07"));
+    QVERIFY(sim.Logged(":NORM; -> N"));
+  }
+
+  void exitCodes_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("accessCode");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("expectation failed")
+        << QStringList{"--script", "-"} << QByteArray() << 1 << "9.99";
+    QTest::newRow("refused") << QStringList{"ADC", "4"} << QByteArray() << 1 << "ELUTASÍTVA";
+    QTest::newRow("no service mode")
+        << QStringList{"GP"} << QByteArray("0000000000000000") << 2 << "NINCS VÁLASZ";
+    QTest::newRow("no link") << QStringList{"GP"} << QByteArray() << 3
+                             << "A TCP/IP kapcsolat nem jött létre!";
+    QTest::newRow("usage") << QStringList{"--baud", "1234", "GP"} << QByteArray() << 64 << "1234";
+    QTest::newRow("bad parameter") << QStringList{"CH", "435,0"} << QByteArray() << 64 << "435,0";
+  }
+  void exitCodes() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, accessCode);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    TempDir dir;
+    Simulator sim;
+    const std::string port = exitCode == 3 ? ClosedPort() : sim.Port();
+    // "--script -" reads this from standard input.
+    Zmtctl run(dir, QStringList{"--tcp", Tcp(port), "--address", "0"} + args, accessCode,
+               "GP\nVER expect 9.99\n");
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), exitCode);
+    QVERIFY2(QString::fromUtf8(run.Out() + run.Err()).contains(says),
+             (run.Out() + run.Err()).constData());
+    if (exitCode == 64) QVERIFY(!sim.Log().contains("connected"));  // nothing was sent
+  }
+
+  void ctrlCLeavesServiceModeOnce() {
+    TempDir dir;
+    Simulator sim;
+    const std::string script = dir.Write("slow.txt", "GP\nwait 30000\nVER\n");
+    Zmtctl run(dir, {"--tcp", Tcp(sim.Port()), "--address", "0", "--script",
+                     QString::fromStdString(script)});
+    QVERIFY(sim.Logged(":GP; ->"));
+    run.Signal(SIGINT);
+    QVERIFY(run.Finish(10000));
+    QVERIFY(run.EndedBySignal());
+    QVERIFY(sim.Logged(":NORM; -> N"));
+    QCOMPARE(sim.Log().count(":NORM;"), 1);
+    QVERIFY(!sim.Log().contains(":VER;"));
+  }
+
+  void aSilentAndARefusingDeviceAmongHealthyOnes() {
+    TempDir dir;
+    Simulator farm({"--devices", "3"});
+    QTcpServer silent;  // accepts and never says a word
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    const std::string closed = ClosedPort();
+    std::string devices = "link,address,label\n";
+    for (int i = 0; i < 3; ++i) {
+      devices += "tcp:127.0.0.1:" + std::to_string(farm.PortOf(i)) + "," + std::to_string(i) +
+                 ",ép " + std::to_string(i) + "\n";
+    }
+    devices += "tcp:127.0.0.1:" + std::to_string(silent.serverPort()) + ",0,néma\n";
+    devices += "tcp:127.0.0.1:" + closed + ",0,elutasító\n";
+    const std::string file = dir.Write("bench.csv", devices);
+    Zmtctl run(dir, {"--devices", QString::fromStdString(file), "-j", "5", "--json", "GP", "VER"});
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 3);  // the worst: a link that did not open
+    QMap<QString, QStringList> byLabel;
+    for (const QJsonObject& r : run.Records()) {
+      byLabel[r["label"].toString()] << r["event"].toString() + " " + r["verdict"].toString();
+    }
+    const QStringList healthy{"service-in ok", "command ok", "command ok", "service-out ok"};
+    for (int i = 0; i < 3; ++i) QCOMPARE(byLabel[QString("ép %1").arg(i)], healthy);
+    QCOMPARE(byLabel["néma"], QStringList{"service-in no-answer"});
+    QCOMPARE(byLabel["elutasító"], QStringList{"link link-failed"});
+    // The summary names every device, on standard error beside JSON records.
+    for (const char* label : {"ép 0", "ép 2", "néma", "elutasító"}) {
+      QVERIFY2(QString::fromUtf8(run.Err()).contains(QString::fromUtf8(label)),
+               run.Err().constData());
+    }
+    QCOMPARE(farm.Log().count(":NORM; -> N"), 3);
+  }
+
+  void aDeviceThatResetsTheConnection() {
+    TempDir dir;
+    Simulator sim({"--close-after", "1"});
+    Zmtctl run(dir, {"--tcp", Tcp(sim.Port()), "--address", "0", "--json", "--answer-timeout",
+                     "3000", "GP", "VER", "VDD"});
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 2);
+    const QStringList verdicts = run.Verdicts();
+    QVERIFY2(verdicts.contains("link link-lost"), qPrintable(verdicts.join(", ")));
+    QVERIFY(!verdicts.contains("service-out ok"));
+  }
+
+  void exactBytesOnTheWire() {
+    TempDir dir;
+    TelnetPeer peer;
+    Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "$2A", "CH", "434,7", "--stay"});
+    QVERIFY(peer.Accept());
+    const std::string frame = zmt::ServiceRequestFrame(zmt::kDefaultAccessCode, 0x2A);
+    QCOMPARE(peer.Received(frame.size()), frame);
+    peer.Clear();
+    peer.Send("SS\r\n");
+    QCOMPARE(peer.Received(6), std::string(":CH16;"));
+    peer.Clear();
+    peer.Send("OK\r\n");
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 0);
+    QCOMPARE(peer.ReadNow(), std::string());  // --stay: no :NORM;
+  }
+};
+
+QTEST_GUILESS_MAIN(ZmtctlProcess)
+#include "zmtctl_process_test.moc"
