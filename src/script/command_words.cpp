@@ -44,14 +44,13 @@ std::optional<int> ChoiceIndex(int row, std::string_view parameter) {
   for (std::size_t i = 0; i < choices.size(); ++i) {
     if (parameter == choices[i]) return static_cast<int>(i);
   }
-  if (parameter.empty()) return std::nullopt;
-  std::size_t index = 0;
-  for (char c : parameter) {
-    if (c < '0' || c > '9') return std::nullopt;
-    index = index * 10 + static_cast<std::size_t>(c - '0');
-    if (index >= choices.size()) return std::nullopt;  // also keeps the sum small
+  // Plain digits only: "+1", "$1" or " 1" name no choice.
+  if (parameter.empty() || parameter.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
   }
-  return static_cast<int>(index);
+  const auto index = TryReadInteger(parameter);
+  if (!index || static_cast<std::size_t>(*index) >= choices.size()) return std::nullopt;
+  return *index;
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ std::string Described(const Expectation& e) {
     case Kind::Refused:
       return st::kRefusal;
     case Kind::Range:
-      return std::to_string(e.low) + ".." + std::to_string(e.high);
+      // Both were read as 32-bit integer texts.
+      return DecimalText(static_cast<std::int32_t>(e.low)) + ".." +
+             DecimalText(static_cast<std::int32_t>(e.high));
     case Kind::Text:
       return Quoted(e.text);
     case Kind::Fields:

@@ -26,8 +26,8 @@ bool IsWord(std::string_view word, std::string_view lower) {
   return true;
 }
 
-std::string Limit(const char* before, std::size_t limit, const char* after) {
-  return before + std::to_string(limit) + after;
+std::string Limit(const char* before, std::int64_t limit, const char* after) {
+  return before + DecimalText(static_cast<std::int32_t>(limit)) + after;
 }
 
 // A control character would reach the operator's terminal inside a message.
@@ -121,7 +121,7 @@ std::variant<Script, ScriptError> ParseScript(std::string_view text) {
 
 std::string ErrorText(const ScriptError& error) {
   if (error.line <= 0) return error.message;
-  return std::to_string(error.line) + st::kLine + error.message;
+  return DecimalText(error.line) + st::kLine + error.message;
 }
 
 bool ScriptText::Add(std::string_view chunk) {

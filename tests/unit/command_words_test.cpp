@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Words{"PW", "6", "", "PW: „6” nem választható; " + kPowers},
         Words{"PW", "+2", "", "PW: „+2” nem választható; " + kPowers},
         Words{"PW", "", "", "PW: „” nem választható; " + kPowers},
+        Words{"PW", "$2", "", "PW: „$2” nem választható; " + kPowers},
         Words{"PW", "99999999999999999999", "",
               "PW: „99999999999999999999” nem választható; " + kPowers},
         Words{"ADR", "x", "", "ADR: „x” nem egész szám; " + kAdrRange},
