@@ -12,9 +12,11 @@ mirror="${ZMT_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 [ "$(id -u)" -eq 0 ] || { echo "check_package: run as root (chroot)" >&2; exit 1; }
 
 # The manual pages, compressed, where man looks for them; zmtctl's page comes
-# before its program does.
+# before its program does. The listing is read whole: grep -q leaving a pipe
+# early would kill dpkg-deb, and pipefail would call that a missing page.
+contents="$(dpkg-deb -c "$deb")"
 for page in zmtteszt zmtsim zmtctl; do
-  dpkg-deb -c "$deb" | grep -q " \./usr/share/man/man1/$page\.1\.gz$" ||
+  grep -q " \./usr/share/man/man1/$page\.1\.gz$" <<<"$contents" ||
     { echo "check_package: $(basename "$deb") lacks usr/share/man/man1/$page.1.gz" >&2; exit 1; }
 done
 
