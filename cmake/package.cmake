@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_VENDOR "ZMT")
 set(CPACK_PACKAGE_CONTACT "ZMT zmtteszt maintainers <maintainers@users.noreply.c-seed-d81f96ff.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Test console for the ZMT radio device")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Desktop console (Hungarian) with which an operator sends commands to one ZMT radio device over a serial port or TCP/IP with telnet framing and reads its answers.")
+  "Desktop console (Hungarian) with which an operator sends commands to one ZMT radio device over a serial port or TCP/IP with telnet framing and reads its answers; zmtctl, the same protocol from the command line for scripts, records and many devices at once; and zmtsim, a device simulator.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

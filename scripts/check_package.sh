@@ -11,13 +11,14 @@ deb="${1:-$(ls -t "$work"/zmtteszt_*.deb | head -1)}"
 mirror="${ZMT_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 [ "$(id -u)" -eq 0 ] || { echo "check_package: run as root (chroot)" >&2; exit 1; }
 
-# The manual pages, compressed, where man looks for them; zmtctl's page comes
-# before its program does. The listing is read whole: grep -q leaving a pipe
-# early would kill dpkg-deb, and pipefail would call that a missing page.
+# The programs and their manual pages, compressed, where man looks for them.
+# The listing is read whole: grep -q leaving a pipe early would kill
+# dpkg-deb, and pipefail would call that a missing file.
 contents="$(dpkg-deb -c "$deb")"
-for page in zmtteszt zmtsim zmtctl; do
-  grep -q " \./usr/share/man/man1/$page\.1\.gz$" <<<"$contents" ||
-    { echo "check_package: $(basename "$deb") lacks usr/share/man/man1/$page.1.gz" >&2; exit 1; }
+for file in bin/zmtteszt bin/zmtctl bin/zmtsim share/man/man1/zmtteszt.1.gz \
+    share/man/man1/zmtsim.1.gz share/man/man1/zmtctl.1.gz; do
+  grep -q " \./usr/$file$" <<<"$contents" ||
+    { echo "check_package: $(basename "$deb") lacks usr/$file" >&2; exit 1; }
 done
 
 ZMT_EXTRA_PACKAGES="debootstrap" bash "$here/scripts/setup.sh"
@@ -42,6 +43,12 @@ in_root apt-get update -qq
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
   "/tmp/$(basename "$deb")" xvfb xauth x11-utils >/dev/null
 in_root zmtteszt --version
+# zmtctl with no display and no window code: it is for SSH, CI and cron.
+in_root zmtctl --version
+if in_root ldd /usr/bin/zmtctl | grep -E 'libQt6(Widgets|Gui)'; then
+  echo "check_package: zmtctl links window code" >&2
+  exit 1
+fi
 in_root sh -c 'xvfb-run -a sh -c "
   zmtteszt & pid=\$!
   for i in \$(seq 1 30); do
@@ -51,4 +58,4 @@ in_root sh -c 'xvfb-run -a sh -c "
   xwininfo -root -tree | grep \"ZMT tesztprogram\"; found=\$?
   kill \$pid
   exit \$found"'
-echo "check_package: $(basename "$deb") holds its manual pages, installed and its window shown on a clean Debian 12"
+echo "check_package: $(basename "$deb") holds its programs and manual pages, installed, zmtctl ran without a display and the window showed on a clean Debian 12"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks that a desktop finds
 # the console there: program, desktop entry, icons and AppStream metadata,
-# each accepted by its validator; and that man finds the manual pages.
+# each accepted by its validator; that man finds the manual pages; and that
+# zmtctl runs without a display and without window code.
 # Usage: install_test.sh <build-dir>
 set -eu
 build="$1"
@@ -11,6 +12,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 failures=0
 for f in bin/zmtteszt \
+    bin/zmtctl \
     share/applications/hu.zmt.zmtteszt.desktop \
     share/metainfo/hu.zmt.zmtteszt.metainfo.xml \
     share/icons/hicolor/scalable/apps/zmtteszt.svg \
@@ -45,4 +47,11 @@ for page in zmtteszt zmtsim zmtctl; do
   [ "$header" = 000000000002 ] ||
     { echo "FAIL: $page.1.gz not made with gzip -9n (header $header)"; failures=$((failures + 1)); }
 done
+# zmtctl runs where there is no display, and links no widget or drawing code.
+if [ -x "$prefix/bin/zmtctl" ]; then
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/zmtctl" --version |
+    grep -q '^zmtctl ' || { echo "FAIL: zmtctl --version without a display"; failures=$((failures + 1)); }
+  gui="$(ldd "$prefix/bin/zmtctl" | grep -E 'libQt6(Widgets|Gui)|libX11|libxcb' || true)"
+  [ -z "$gui" ] || { echo "FAIL: zmtctl links window code: $gui"; failures=$((failures + 1)); }
+fi
 [ "$failures" = 0 ]
