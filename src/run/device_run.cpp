@@ -21,6 +21,21 @@ const ParamKindList& Kinds() {
 
 bool IsConfirmation(std::string_view line) { return line == "SS" || line == "SR"; }
 
+// The port words a failure for the window, whose advice names its check
+// boxes; a run has none, so that advice is given in its own words.
+std::string WithoutWindowAdvice(std::string description) {
+  const std::pair<std::string_view, std::string_view> swaps[] = {
+      {texts::kTcpRefusedFix, run_texts::kTcpRefusedFix},
+      {texts::kSerialGoneFix, run_texts::kSerialGoneFix},
+  };
+  for (const auto& [window, run] : swaps) {
+    if (const std::size_t at = description.find(window); at != std::string::npos) {
+      description.replace(at, window.size(), run);
+    }
+  }
+  return description;
+}
+
 }  // namespace
 
 DeviceRun::DeviceRun(Port& port, Scheduler& scheduler, Clock clock, DeviceIdentity identity,
@@ -52,7 +67,7 @@ void DeviceRun::Start() {
     record.detail =
         std::string(port_.GetDeviceLayer() == DeviceLayer::dlWin32 ? texts::kSerialOpenFailed
                                                                    : texts::kTcpOpenFailed) +
-        "\n" + error.what();
+        "\n" + WithoutWindowAdvice(error.what());
     Emit(std::move(record));
     Finish();
     return;
@@ -180,7 +195,9 @@ void DeviceRun::OnLinkLost(const LinkLoss& loss) {
       record.detail = texts::kTcpOpenFailed;
       break;
   }
-  if (!loss.description.empty()) record.detail.append("\n").append(loss.description);
+  if (!loss.description.empty()) {
+    record.detail.append("\n").append(WithoutWindowAdvice(loss.description));
+  }
   if (confirmed_ && !leaveSent_ && !plan_.stay) {
     record.detail.append("\n").append(run_texts::kLeaveNotSent);
   }

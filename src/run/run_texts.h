@@ -19,4 +19,10 @@ inline constexpr const char* kInterruptedBeforeService =
 inline constexpr const char* kLeaveNotSent =
     "a kapcsolat megszakadt, ezért a :NORM; nem ment ki; az eszköz szervízmódban maradhatott";
 
+// In place of the window's advice, which names its check boxes.
+inline constexpr const char* kTcpRefusedFix =
+    "Megoldás: ellenőrizze a címet és a portot, és hogy fut-e az eszköz vagy a szimulátor.";
+inline constexpr const char* kSerialGoneFix =
+    "Megoldás: csatlakoztassa újra az eszközt, majd indítsa újra a futást.";
+
 }  // namespace zmt::run_texts

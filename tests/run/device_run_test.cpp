@@ -247,6 +247,20 @@ TEST(DeviceRun, RepeatsAtItsCadenceWithinOneServiceSession) {
   EXPECT_EQ(bench.records[3].pass, 3);
 }
 
+TEST(DeviceRun, ALostLinkIsToldWithoutTheWindowsAdvice) {
+  // The port words the loss for the window ("tick the box again"); a run
+  // has no boxes to tick.
+  RunPlan plan;
+  plan.steps = {kGp};
+  Bench bench(plan);
+  bench.device.replies.erase(kFrame);
+  bench.loop.PostAfter(100, [&bench] { bench.port.RefuseConnection(); });
+  bench.Run();
+  ASSERT_EQ(bench.records.size(), 1u);
+  const std::string& detail = bench.records[0].detail;
+  EXPECT_EQ(detail.find("jelölőnégyzet"), std::string::npos) << detail;
+}
+
 TEST(DeviceRun, RecordsWhatCameAndHowLongItTook) {
   RunPlan plan;
   plan.steps = {kGp};
