@@ -55,6 +55,21 @@ std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
 
 DevicesFileError At(int line, std::string message) { return {line, std::move(message)}; }
 
+// A control character would reach the terminal in a message or a record
+// and could move its cursor or change its colours; none belongs in a link
+// or a label. C1 controls count too, as UTF-8 spells them.
+bool HasControlCharacter(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(line[i + 1]) <= 0x9F) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
@@ -80,6 +95,7 @@ std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
       return At(lineNumber, "a sor hosszabb " + std::to_string(kMaxDevicesLineBytes) + " bájtnál");
     }
     if (Trimmed(line).empty()) continue;
+    if (HasControlCharacter(line)) return At(lineNumber, "vezérlőkarakter a sorban");
     const auto fields = SplitRow(line);
     if (!fields) return At(lineNumber, "lezáratlan idézőjel");
     if (!headerSeen) {
