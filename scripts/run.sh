@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine (only what is missing), builds the console and
-# the device simulator, starts the simulator and then the console, and stops
+# Sets up a Debian 12 machine (only what is missing), builds the console,
+# zmtctl and the device simulator, starts the simulator and then the console, and stops
 # the simulator when the console closes. ZMT_SIMULATOR=0 starts the console
 # alone (for a real device). Arguments go to the console.
 set -euo pipefail
@@ -10,7 +10,7 @@ bash "$here/scripts/setup.sh"
 if [ ! -x "$build/src/zmtteszt" ]; then
   echo "run: building the console for the first time (a few minutes; progress below)"
 fi
-bash "$here/scripts/build.sh" zmtteszt zmtsim
+bash "$here/scripts/build.sh" zmtteszt zmtsim zmtctl
 
 if [ "${ZMT_SIMULATOR:-1}" != 0 ]; then
   # Port 23, the window's default, needs root on Linux; an ordinary user gets
