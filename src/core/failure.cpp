@@ -72,10 +72,15 @@ SerialFailureWords WordSerialFailure(const Failure& failure) {
 
 std::string DescribeSerialFailure(int comNumber, const std::string& device,
                                   const Failure& failure) {
+  // COM number 0: a device named by its path alone, which no [PORTS] entry
+  // maps; the advice to map one would send the operator the wrong way.
+  const bool byPath = comNumber == 0 && !device.empty();
   std::string text =
       device.empty() ? texts::kFailedComNumber + std::to_string(comNumber)
+      : byPath       ? texts::kFailedDevice + device
                      : texts::kFailedDevice + device + " (COM " + std::to_string(comNumber) + ")";
-  const SerialFailureWords words = WordSerialFailure(failure);
+  SerialFailureWords words = WordSerialFailure(failure);
+  if (byPath && failure.kind == FailureKind::NotFound) words.fix = texts::kSerialPathNotFoundFix;
   text += '\n' + words.why;
   return words.fix.empty() ? text : text + '\n' + words.fix;
 }

@@ -65,6 +65,9 @@ inline constexpr const char* kSerialNotFoundFix =
     "Megoldás: a beállítási fájl [PORTS] szakaszában adja meg, melyik eszközt nyissa a COM "
     "szám, lehetőleg a /dev/serial/by-id/ alatti állandó névvel (például "
     "COM1=/dev/serial/by-id/usb-...), mert az újracsatlakoztatáskor sem változik.";
+inline constexpr const char* kSerialPathNotFoundFix =
+    "Megoldás: ellenőrizze az útvonalat. A gép soros eszközeit állandó nevükkel "
+    "(/dev/serial/by-id/...) a zmtctl --list-ports sorolja fel.";
 inline constexpr const char* kSerialPermission = "Nincs jogosultsága az eszköz megnyitásához.";
 inline constexpr const char* kSerialPermissionFix =
     "Megoldás: a soros portokat a dialout csoport tagjai használhatják. Belépés a csoportba: "

@@ -2,6 +2,13 @@
 
 namespace zmt {
 
+SerialDevices SerialDevices::Direct(std::string path) {
+  SerialDevices devices;
+  devices.Map(1, std::move(path));
+  devices.direct_ = true;
+  return devices;
+}
+
 void SerialDevices::Map(int comNumber, std::string path) {
   if (comNumber >= 1 && comNumber <= kCount)
     mapped_[static_cast<std::size_t>(comNumber - 1)] = std::move(path);

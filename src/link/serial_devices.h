@@ -14,12 +14,18 @@ class SerialDevices {
   SerialDevices() = default;
   explicit SerialDevices(Paths mapped) : mapped_(std::move(mapped)) {}
 
+  // One device named by its path, not through a COM number (zmtctl
+  // --serial PATH): it opens as COM1, and its failures name the path alone.
+  static SerialDevices Direct(std::string path);
+  bool IsDirect() const { return direct_; }
+
   void Map(int comNumber, std::string path);
   // Empty when the number names no port.
   std::string PathFor(int comNumber) const;
 
  private:
   Paths mapped_;
+  bool direct_ = false;
 };
 
 }  // namespace zmt

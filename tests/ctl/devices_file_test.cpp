@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{kHeader + "tcp:h:1,1," + std::string(1025, 'x') + "\n", 2, "1024"},
                       BadFile{kHeader + "tcp:h:1,1,\x1B[2J\n", 2, "vezérlőkarakter"},
                       BadFile{kHeader + "tcp:h:1,1,a\rb\n", 2, "vezérlőkarakter"},
-                      BadFile{kHeader + "tcp:h:1,1,\xC2\x9B" "31m\n", 2, "vezérlőkarakter"},
+                      BadFile{kHeader + "tcp:h:1,1,\xC2\x9B"
+                                        "31m\n",
+                              2, "vezérlőkarakter"},
                       BadFile{kHeader + std::string(kMaxDevicesFileBytes, '\n'), 0, "nagyobb"}));
 
 TEST(DevicesFile, HoldsAtMostItsLimitOfDevices) {

@@ -177,6 +177,17 @@ class ZmtctlProcess : public QObject {
     if (exitCode == 64) QVERIFY(!sim.Log().contains("connected"));  // nothing was sent
   }
 
+  void aSerialPathThatIsNotThereIsNamedAsGiven() {
+    TempDir dir;
+    Zmtctl run(dir,
+               {"--serial", QString::fromStdString(dir.Path("ttyNOPE")), "--address", "1", "GP"});
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 3);
+    const QString out = QString::fromUtf8(run.Out());
+    QVERIFY2(out.contains("ttyNOPE") && out.contains("--list-ports"), qPrintable(out));
+    QVERIFY2(!out.contains("(COM") && !out.contains("[PORTS]"), qPrintable(out));
+  }
+
   void ctrlCLeavesServiceModeOnce() {
     TempDir dir;
     Simulator sim;

@@ -8,12 +8,16 @@ namespace zmt::ctl {
 PortMaker QtPortMaker(HandlerGuard& guard) {
   return [&guard](const BenchDevice& device) -> std::unique_ptr<Port> {
     const LinkTarget& link = device.link;
-    // A path given as it is opens through the first COM slot; a COM number
-    // through the settings file's map, which ParseSerialTarget resolved.
-    SerialDevices::Paths paths;
+    // A path given as it is opens as itself; a COM number through the
+    // settings file's map, which ParseSerialTarget resolved.
     const int com = link.comNumber > 0 ? link.comNumber : 1;
-    paths[static_cast<std::size_t>(com - 1)] = link.serialPath;
-    auto port = std::make_unique<QtPort>(guard, SerialDevices(paths));
+    SerialDevices devices = SerialDevices::Direct(link.serialPath);
+    if (link.comNumber > 0) {
+      SerialDevices::Paths paths;
+      paths[static_cast<std::size_t>(com - 1)] = link.serialPath;
+      devices = SerialDevices(paths);
+    }
+    auto port = std::make_unique<QtPort>(guard, std::move(devices));
     port->SetDeviceLayer(link.layer);
     if (link.layer == DeviceLayer::dlWin32) {
       port->SetComNumber(com);

@@ -42,7 +42,8 @@ void QtPort::FailTcp(FailureKind kind, const std::string& systemText) const {
 
 void QtPort::FailSerial(FailureKind kind, const std::string& path,
                         const std::string& systemText) const {
-  throw PortOpenError(DescribeSerialFailure(comNumber_, path, {kind, systemText}), kind);
+  throw PortOpenError(
+      DescribeSerialFailure(devices_.IsDirect() ? 0 : comNumber_, path, {kind, systemText}), kind);
 }
 
 namespace {
@@ -240,7 +241,8 @@ void QtPort::OnSocketError(QAbstractSocket::SocketError error) {
 
 void QtPort::Lose(LinkLoss::Kind kind, const Failure& why) {
   LinkLoss loss{kind, kind == LinkLoss::Kind::SerialDeviceGone
-                          ? DescribeSerialFailure(comNumber_, devices_.PathFor(comNumber_), why)
+                          ? DescribeSerialFailure(devices_.IsDirect() ? 0 : comNumber_,
+                                                  devices_.PathFor(comNumber_), why)
                           : DescribeTcpFailure(address_, port_, why)};
   CloseNow();
   QMetaObject::invokeMethod(
