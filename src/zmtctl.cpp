@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -127,21 +128,22 @@ int main(int argc, char** argv) {
 
     const bool longRun = setup.devices.size() > 1 || setup.plan.passes > 1;
     zmt::ctl::RecordOutput output(stdout, stderr, options.form, longRun);
-    zmt::ctl::BenchRun* benchPointer = nullptr;
     zmt::ctl::BenchRun bench(
         setup.devices, setup.plan, jobs, scheduler, now, zmt::ctl::QtPortMaker(guard),
-        [&](const zmt::Record& record) {
-          output.Write(record);
-          if (benchPointer == nullptr) return;
-          std::size_t failed = 0;
-          for (const auto& s : benchPointer->Summaries()) failed += s.failed > 0;
-          output.Progress(benchPointer->Done(), benchPointer->Count(), failed, now());
-        },
+        [&](const zmt::Record& record) { output.Write(record); },
         [&](int worst) {
           status = worst;
           QCoreApplication::exit(worst);
         });
-    benchPointer = &bench;
+    // The progress line follows the devices as they finish, whether or not
+    // records are coming.
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+      std::size_t failed = 0;
+      for (const auto& s : bench.Summaries()) failed += s.failed > 0;
+      output.Progress(bench.Done(), bench.Count(), failed, now());
+    });
+    if (longRun) progress.start(200);
     zmt::ctl::SignalWatch signalWatch([&bench] { bench.Interrupt(); });
     scheduler.Post([&bench] { bench.Start(); });
     app.exec();
