@@ -1,5 +1,6 @@
 // zmtctl: the console's protocol from the command line, for scripts,
 // records and many devices at once. No display needed.
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -76,6 +77,9 @@ int JobsWithinDescriptorLimit(int jobs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output is a write error to report, not a signal that
+  // kills the program with devices still in service mode.
+  ::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   const zmt::ctl::ParsedOptions parsed = zmt::ctl::ParseCtlOptions(args);
   if (std::holds_alternative<zmt::ctl::ShowHelp>(parsed))
@@ -126,11 +130,21 @@ int main(int argc, char** argv) {
     clock.start();
     const auto now = [&clock] { return static_cast<std::int64_t>(clock.elapsed()); };
 
-    const bool longRun = setup.devices.size() > 1 || setup.plan.passes > 1;
+    const bool longRun = setup.devices.size() > 1;
+    bool benchStarted = true;
     zmt::ctl::RecordOutput output(stdout, stderr, options.form, longRun);
     zmt::ctl::BenchRun bench(
         setup.devices, setup.plan, jobs, scheduler, now, zmt::ctl::QtPortMaker(guard),
-        [&](const zmt::Record& record) { output.Write(record); },
+        [&](const zmt::Record& record) {
+          output.Write(record);
+          // Nobody reads the records any more (a closed pipe, a full disk):
+          // the devices leave service mode and the run ends, rather than
+          // going on unrecorded.
+          if (output.Failed() && benchStarted) {
+            benchStarted = false;
+            scheduler.Post([&bench] { bench.Interrupt(); });
+          }
+        },
         [&](int worst) {
           status = worst;
           QCoreApplication::exit(worst);

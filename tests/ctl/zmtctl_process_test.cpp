@@ -188,6 +188,21 @@ class ZmtctlProcess : public QObject {
     QVERIFY2(!out.contains("(COM") && !out.contains("[PORTS]"), qPrintable(out));
   }
 
+  void aClosedOutputEndsTheRunAndLeavesServiceMode() {
+    TempDir dir;
+    Simulator sim;
+    // "| head -2": once it has its lines, nobody reads the records any more.
+    const std::string settings = dir.Write("zmtteszt.ini", "");
+    QProcess shell;
+    shell.start("bash", {"-c", "\"$0\" \"$@\" | head -2 >/dev/null; exit ${PIPESTATUS[0]}",
+                         ZMTCTL_PATH, "--settings", QString::fromStdString(settings), "--tcp",
+                         Tcp(sim.Port()), "--address", "0", "--repeat", "1000000", "VER"});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(shell.exitCode(), 74);
+    QVERIFY(shell.readAllStandardError().contains("nem sikerült írni"));
+    QVERIFY(sim.Logged(":NORM; -> N"));
+  }
+
   void ctrlCLeavesServiceModeOnce() {
     TempDir dir;
     Simulator sim;
