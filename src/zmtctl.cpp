@@ -121,6 +121,11 @@ int main(int argc, char** argv) {
   int status = 0;
   bool outputFailed = false;
   {
+    // Qt's glib dispatcher writes its wakeup eventfd at every posted event,
+    // two or three times a command exchange; the plain poll() one wakes
+    // once per wait. bench/zmtctl_bench: about a tenth less time per
+    // exchange and CPU per device. One left set by the caller stands.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     zmt::QtScheduler scheduler;
     zmt::ctl::StderrPresenter presenter;

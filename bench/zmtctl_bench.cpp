@@ -1,0 +1,489 @@
+// Prints what zmtctl costs, each figure beside a reference measured in the
+// same run, as a ratio:
+//  1. the time of one command exchange with one device, beside
+//     bench/plain_client (blocking sockets, the same bytes on the wire);
+//     net of process start-up: each program runs a long and a short run
+//     against the same simulator, and the difference in wall time is divided
+//     by the difference in exchanges;
+//  2. the commissioning script on 200 simulated devices at once (-j 200),
+//     beside the same script on one device; with zmtctl's peak resident
+//     memory and CPU time per device (from wait4);
+//  3. from the exec of `zmtctl --tcp ... GP` to the first byte reaching a
+//     listening socket of our own, without a display, beside the same for
+//     the plain client (what starting any process costs here).
+// Runs of the program and its reference alternate; medians are printed.
+// A measurement, not a test: it exits 1 only when a run goes wrong.
+//
+// Usage: zmtctl_bench [runs [start-runs]]   (default 9 and 30)
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr long kLongRepeat = 1000;  // passes of GP VER VDD in a long run
+constexpr long kShortRepeat = 100;  // and in a short one
+constexpr int kBenchDevices = 200;
+
+double NowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string Joined(const std::vector<double>& values, const char* format) {
+  std::string text;
+  for (double v : values) {
+    char piece[32];
+    std::snprintf(piece, sizeof piece, format, v);
+    text += piece;
+    text += ' ';
+  }
+  return text;
+}
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "zmtctl_bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// The environment of every program measured: ours without a display, so
+// that nothing can reach for one.
+std::vector<char*> HeadlessEnvironment() {
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0) {
+      continue;
+    }
+    env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
+// Starts `args` with standard output on `out` (-1: /dev/null), standard
+// error on /dev/null unless `keepStderr`. Everything the child needs is made
+// before the fork, which the drain threads make a multi-threaded one.
+pid_t Spawn(const std::vector<std::string>& args, int out = -1, bool keepStderr = false) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> env = HeadlessEnvironment();
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t pid = ::fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    ::dup2(null, 0);
+    ::dup2(out >= 0 ? out : null, 1);
+    if (!keepStderr) ::dup2(null, 2);
+    ::execve(argv[0], argv.data(), env.data());
+    ::_exit(127);
+  }
+  ::close(null);
+  return pid;
+}
+
+struct Finished {
+  int status = 0;
+  double wallMs = 0;
+  double cpuMs = 0;  // user + system
+  long maxRssKb = 0;
+};
+
+Finished Wait(pid_t pid, double startedMs) {
+  Finished f;
+  rusage usage{};
+  while (::wait4(pid, &f.status, 0, &usage) < 0) {
+    if (errno != EINTR) Fail("wait4 failed");
+  }
+  f.wallMs = NowMs() - startedMs;
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  f.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+  f.maxRssKb = usage.ru_maxrss;
+  return f;
+}
+
+Finished RunToEnd(const std::vector<std::string>& args) {
+  const double start = NowMs();
+  const Finished f = Wait(Spawn(args, -1, true), start);
+  if (!WIFEXITED(f.status) || WEXITSTATUS(f.status) != 0) {
+    std::string line;
+    for (const std::string& a : args) line += a + " ";
+    Fail("this run did not end with 0 (status " + std::to_string(f.status) + "): " + line);
+  }
+  return f;
+}
+
+// zmtsim with its standard output read by a thread: the greeting gives the
+// first port, the rest (a line per command) is read and dropped so the
+// simulator never blocks on a full pipe.
+class Simulator {
+ public:
+  explicit Simulator(const std::vector<std::string>& options) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) Fail("pipe failed");
+    std::vector<std::string> args = {ZMTSIM_PATH};
+    args.insert(args.end(), options.begin(), options.end());
+    pid_ = Spawn(args, fds[1], true);
+    ::close(fds[1]);
+    reader_ = fds[0];
+    std::string greeting;
+    char c = 0;
+    while (port_ == 0 && ::read(reader_, &c, 1) == 1) {
+      if (c != '\n') {
+        greeting += c;
+        continue;
+      }
+      // "telnet server on 127.0.0.1 port P" or "... ports P to Q, one device each"
+      for (const char* word : {" port ", " ports "}) {
+        const std::size_t at = greeting.find(word);
+        if (at != std::string::npos) port_ = std::atoi(greeting.c_str() + at + std::strlen(word));
+      }
+      greeting.clear();
+    }
+    drain_ = std::thread([fd = reader_] {
+      char buffer[65536];
+      while (::read(fd, buffer, sizeof buffer) > 0) {
+      }
+    });
+  }
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+  ~Simulator() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    drain_.join();
+    ::close(reader_);
+  }
+  int Port() const { return port_; }  // 0: it did not start
+  // CPU time the simulator has had so far (its one thread), to the
+  // nanosecond: the scheduler's own count.
+  double CpuMs() const {
+    std::ifstream file("/proc/" + std::to_string(pid_) + "/schedstat");
+    double ns = 0;
+    file >> ns;
+    return ns / 1e6;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int reader_ = -1;
+  int port_ = 0;
+  std::thread drain_;
+};
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  if (!file.flush()) Fail("cannot write " + path);
+}
+
+std::string Target(int port) { return "127.0.0.1:" + std::to_string(port); }
+
+// ---- 1. one exchange ------------------------------------------------------
+
+void ExchangeTime(const std::string& dir, const std::string& settings, int runs) {
+  Simulator sim({"--port", "0", "--no-pty"});
+  if (sim.Port() == 0) Fail("zmtsim did not start");
+  const std::string one = dir + "/device.csv";
+  WriteFile(one, "link,address,label\ntcp:" + Target(sim.Port()) + ",0,device\n");
+  const auto ctl = [&](long repeat) {
+    return std::vector<std::string>{ZMTCTL_PATH,
+                                    "--settings",
+                                    settings,
+                                    "--address",
+                                    "0",
+                                    "--tcp",
+                                    Target(sim.Port()),
+                                    "--repeat",
+                                    std::to_string(repeat),
+                                    "GP",
+                                    "VER",
+                                    "VDD"};
+  };
+  const auto plain = [&](long repeat) {
+    return std::vector<std::string>{PLAIN_CLIENT_PATH,
+                                    Target(sim.Port()),
+                                    "0",
+                                    std::to_string(repeat),
+                                    ":GP;",
+                                    ":VER;",
+                                    ":VDD;"};
+  };
+  // The same client's poll() loop with this one device: what waiting for
+  // readiness, as any client of many devices at once must, adds.
+  const auto polled = [&](long repeat) {
+    return std::vector<std::string>{
+        PLAIN_CLIENT_PATH, "--devices", one, std::to_string(repeat), ":GP;", ":VER;", ":VDD;"};
+  };
+  RunToEnd(ctl(kShortRepeat));  // a warm page cache for all
+  RunToEnd(plain(kShortRepeat));
+  RunToEnd(polled(kShortRepeat));
+  std::vector<double> ctlLong, ctlShort, plainLong, plainShort, polledLong, polledShort;
+  for (int i = 0; i < runs; ++i) {
+    ctlLong.push_back(RunToEnd(ctl(kLongRepeat)).wallMs);
+    plainLong.push_back(RunToEnd(plain(kLongRepeat)).wallMs);
+    polledLong.push_back(RunToEnd(polled(kLongRepeat)).wallMs);
+    ctlShort.push_back(RunToEnd(ctl(kShortRepeat)).wallMs);
+    plainShort.push_back(RunToEnd(plain(kShortRepeat)).wallMs);
+    polledShort.push_back(RunToEnd(polled(kShortRepeat)).wallMs);
+  }
+  const double exchanges = 3.0 * static_cast<double>(kLongRepeat - kShortRepeat);
+  const auto perExchangeUs = [exchanges](const std::vector<double>& longer,
+                                         const std::vector<double>& shorter) {
+    return (Median(longer) - Median(shorter)) * 1e3 / exchanges;
+  };
+  const double ctlUs = perExchangeUs(ctlLong, ctlShort);
+  const double plainUs = perExchangeUs(plainLong, plainShort);
+  const double polledUs = perExchangeUs(polledLong, polledShort);
+  const double ratio = ctlUs / plainUs;
+  std::printf("1. one command exchange, one device over TCP, %d runs of each, medians\n", runs);
+  std::printf("   (a run: service in, --repeat N of GP VER VDD, service out; net of start-up:\n");
+  std::printf("    (median wall of N=%ld - median wall of N=%ld) / %.0f exchanges)\n", kLongRepeat,
+              kShortRepeat, exchanges);
+  std::printf("   zmtctl  N=%-5ld runs (ms): %s\n", kLongRepeat, Joined(ctlLong, "%.1f").c_str());
+  std::printf("   zmtctl  N=%-5ld runs (ms): %s\n", kShortRepeat, Joined(ctlShort, "%.1f").c_str());
+  std::printf("   plain   N=%-5ld runs (ms): %s\n", kLongRepeat, Joined(plainLong, "%.1f").c_str());
+  std::printf("   plain   N=%-5ld runs (ms): %s\n", kShortRepeat,
+              Joined(plainShort, "%.1f").c_str());
+  std::printf("   poll    N=%-5ld runs (ms): %s\n", kLongRepeat,
+              Joined(polledLong, "%.1f").c_str());
+  std::printf("   poll    N=%-5ld runs (ms): %s\n", kShortRepeat,
+              Joined(polledShort, "%.1f").c_str());
+  std::printf("   per exchange: zmtctl %.1f us, plain client %.1f us: %.2fx (target <= 1.2x: %s)\n",
+              ctlUs, plainUs, ratio, ratio <= 1.2 ? "met" : "NOT MET");
+  std::printf("   the plain client in its poll() loop: %.1f us; zmtctl over it %.2fx\n", polledUs,
+              ctlUs / polledUs);
+}
+
+// ---- 2. a bench of 200 devices --------------------------------------------
+
+void ManyDevices(Simulator& sim, const std::string& dir, const std::string& settings, int runs) {
+  std::string all = "link,address,label\n";
+  for (int i = 0; i < kBenchDevices; ++i) {
+    all += "tcp:" + Target(sim.Port() + i) + "," + std::to_string(i) + ",device " +
+           std::to_string(i) + "\n";
+  }
+  const std::string many = dir + "/devices-200.csv";
+  const std::string one = dir + "/devices-1.csv";
+  const std::string script = dir + "/commissioning.zmt";
+  WriteFile(many, all);
+  WriteFile(one, "link,address,label\ntcp:" + Target(sim.Port()) + ",0,device 0\n");
+  WriteFile(script, "# commissioning: service in and out around these\nGP\nCH 16\nGP\nVER\n");
+  const auto ctl = [&](const std::string& devices) {
+    return std::vector<std::string>{ZMTCTL_PATH, "--settings", settings,
+                                    "--devices", devices,      "--script",
+                                    script,      "-j",         std::to_string(kBenchDevices)};
+  };
+  const auto plain = [&](const std::string& devices) {
+    return std::vector<std::string>{PLAIN_CLIENT_PATH, "--devices", devices, "1", ":GP;",
+                                    ":CH16;",          ":GP;",      ":VER;"};
+  };
+  RunToEnd(ctl(one));
+  RunToEnd(ctl(many));
+  RunToEnd(plain(one));
+  RunToEnd(plain(many));
+  struct Series {
+    std::vector<double> ms, cpu, rss, simCpu;
+    void Add(const Finished& f, double sim) {
+      ms.push_back(f.wallMs);
+      cpu.push_back(f.cpuMs);
+      rss.push_back(static_cast<double>(f.maxRssKb) / 1024);
+      simCpu.push_back(sim);
+    }
+  };
+  Series ctlMany, ctlOne, plainMany, plainOne;
+  const auto measure = [&](Series& series, const std::vector<std::string>& args) {
+    const double simBefore = sim.CpuMs();
+    const Finished f = RunToEnd(args);
+    series.Add(f, sim.CpuMs() - simBefore);
+  };
+  for (int i = 0; i < runs; ++i) {
+    measure(ctlMany, ctl(many));
+    measure(ctlOne, ctl(one));
+    measure(plainMany, plain(many));
+    measure(plainOne, plain(one));
+  }
+  const double ratio = Median(ctlMany.ms) / Median(ctlOne.ms);
+  const double plainRatio = Median(plainMany.ms) / Median(plainOne.ms);
+  const double ctlExtra = Median(ctlMany.ms) - Median(ctlOne.ms);
+  const double plainExtra = Median(plainMany.ms) - Median(plainOne.ms);
+  std::printf(
+      "2. commissioning script (service in, GP, CH 16, GP, VER, service out), %d runs "
+      "of each, medians\n",
+      runs);
+  std::printf("   zmtctl, %d devices, -j %d (ms): %s\n", kBenchDevices, kBenchDevices,
+              Joined(ctlMany.ms, "%.1f").c_str());
+  std::printf("   zmtctl, 1 device (ms)          : %s\n", Joined(ctlOne.ms, "%.1f").c_str());
+  std::printf("   plain, %d devices (ms)         : %s\n", kBenchDevices,
+              Joined(plainMany.ms, "%.1f").c_str());
+  std::printf("   plain, 1 device (ms)           : %s\n", Joined(plainOne.ms, "%.1f").c_str());
+  std::printf("   wall: zmtctl %d devices %.1f ms, 1 device %.1f ms: %.2fx (target <= 2x: %s)\n",
+              kBenchDevices, Median(ctlMany.ms), Median(ctlOne.ms), ratio,
+              ratio <= 2 ? "met" : "NOT MET");
+  std::printf("   the same for the plain client: %.1f ms, %.1f ms: %.2fx\n", Median(plainMany.ms),
+              Median(plainOne.ms), plainRatio);
+  std::printf("   %d devices more: zmtctl +%.1f ms, plain client +%.1f ms: %.2fx\n",
+              kBenchDevices - 1, ctlExtra, plainExtra, ctlExtra / plainExtra);
+  std::printf(
+      "   peak resident (wait4): zmtctl %.1f MB (%d) / %.1f MB (1): %.2fx; "
+      "plain %.1f MB / %.1f MB\n",
+      Median(ctlMany.rss), kBenchDevices, Median(ctlOne.rss),
+      Median(ctlMany.rss) / Median(ctlOne.rss), Median(plainMany.rss), Median(plainOne.rss));
+  std::printf("   CPU, user + system: zmtctl %.1f ms (%d), %.3f ms per device; %.1f ms (1)\n",
+              Median(ctlMany.cpu), kBenchDevices, Median(ctlMany.cpu) / kBenchDevices,
+              Median(ctlOne.cpu));
+  std::printf("                       plain  %.1f ms (%d), %.3f ms per device; %.1f ms (1)\n",
+              Median(plainMany.cpu), kBenchDevices, Median(plainMany.cpu) / kBenchDevices,
+              Median(plainOne.cpu));
+  std::printf("   simulator CPU meanwhile: %.1f ms beside zmtctl, %.1f ms beside plain (%d)\n",
+              Median(ctlMany.simCpu), Median(plainMany.simCpu), kBenchDevices);
+}
+
+// ---- 3. start to the first byte -------------------------------------------
+
+// One run: from just before the fork to the first byte read from the
+// accepted connection. The connection is then closed, which ends either
+// program (a lost link), and the child is reaped before the next run.
+double FirstByteMs(int listener, const std::vector<std::string>& args) {
+  const double start = NowMs();
+  const pid_t pid = Spawn(args);
+  pollfd p{listener, POLLIN, 0};
+  if (::poll(&p, 1, 10000) != 1) Fail("no connection within 10 s from " + args[0]);
+  const int peer = ::accept(listener, nullptr, nullptr);
+  char byte = 0;
+  if (peer < 0 || ::recv(peer, &byte, 1, 0) != 1) Fail("no first byte from " + args[0]);
+  const double end = NowMs();
+  ::close(peer);
+  const Finished f = Wait(pid, start);
+  if (WIFSIGNALED(f.status))
+    Fail(args[0] + " ended by signal " + std::to_string(WTERMSIG(f.status)));
+  return end - start;
+}
+
+void StartToFirstByte(const std::string& settings, int runs) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener, 4) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+    Fail("cannot listen on 127.0.0.1");
+  }
+  const std::string target = Target(ntohs(addr.sin_port));
+  const std::vector<std::string> ctl = {ZMTCTL_PATH, "--settings", settings, "--address",
+                                        "0",         "--tcp",      target,   "GP"};
+  const std::vector<std::string> plain = {PLAIN_CLIENT_PATH, target, "0", "1", ":GP;"};
+  FirstByteMs(listener, ctl);
+  FirstByteMs(listener, plain);
+  std::vector<double> ctlMs, plainMs;
+  for (int i = 0; i < runs; ++i) {
+    ctlMs.push_back(FirstByteMs(listener, ctl));
+    plainMs.push_back(FirstByteMs(listener, plain));
+  }
+  ::close(listener);
+  const double median = Median(ctlMs);
+  std::printf("3. exec to the first byte on the wire, no display, %d runs of each, medians\n",
+              runs);
+  std::printf("   zmtctl --tcp ... GP (ms): %s\n", Joined(ctlMs, "%.2f").c_str());
+  std::printf("   plain client (ms)       : %s\n", Joined(plainMs, "%.2f").c_str());
+  std::printf("   zmtctl %.2f ms (target <= 50 ms: %s); plain client %.2f ms: %.1fx\n", median,
+              median <= 50 ? "met" : "NOT MET", Median(plainMs), median / Median(plainMs));
+}
+
+std::string FirstLineOf(const char* path, const char* prefix) {
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind(prefix, 0) == 0) return line.substr(line.find(':') + 2);
+  }
+  return "unknown";
+}
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string a, b, c;
+  file >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 9;
+  const int startRuns = argc > 2 ? std::atoi(argv[2]) : 30;
+  if (runs < 1 || startRuns < 1) {
+    std::fprintf(stderr, "usage: zmtctl_bench [runs [start-runs]]\n");
+    return 64;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  char dirTemplate[] = "/tmp/zmtctl_bench.XXXXXX";
+  if (::mkdtemp(dirTemplate) == nullptr) Fail("mkdtemp failed");
+  const std::string dir = dirTemplate;
+  // An empty settings file: no developer's settings are read.
+  const std::string settings = dir + "/empty.ini";
+  WriteFile(settings, "");
+
+  std::printf("zmtctl benchmarks (%u x %s)\n", std::thread::hardware_concurrency(),
+              FirstLineOf("/proc/cpuinfo", "model name").c_str());
+  std::printf("  load average before: %s\n", LoadAverage().c_str());
+  // The bench's simulator first: each run leaves its client ports in
+  // TIME-WAIT for a minute, scattered over the range a free port is taken
+  // from, and 200 consecutive ones are soon hard to find there. Failing
+  // that (a run of this program just before), ports below that range.
+  std::unique_ptr<Simulator> bench;
+  for (const char* base : {"0", "20000", "21000", "22000", "23000", "24000"}) {
+    bench = std::make_unique<Simulator>(
+        std::vector<std::string>{"--devices", std::to_string(kBenchDevices), "--port", base});
+    if (bench->Port() != 0) break;
+  }
+  if (bench->Port() == 0) Fail("zmtsim found no 200 free ports");
+  std::fflush(stdout);
+  ExchangeTime(dir, settings, runs);
+  std::fflush(stdout);
+  ManyDevices(*bench, dir, settings, runs);
+  bench.reset();
+  std::fflush(stdout);
+  StartToFirstByte(settings, startRuns);
+  std::printf("  load average after: %s\n", LoadAverage().c_str());
+
+  for (const char* name :
+       {"/empty.ini", "/device.csv", "/devices-200.csv", "/devices-1.csv", "/commissioning.zmt"}) {
+    ::unlink((dir + name).c_str());
+  }
+  ::rmdir(dir.c_str());
+  return 0;
+}
