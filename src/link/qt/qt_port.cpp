@@ -289,6 +289,11 @@ void QtPort::SendToNetwork(std::string_view bytes) {
   if (!socket_) return;
   if (connected_) {
     socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    // Out now, not on the loop's next turn: a command's answer can only come
+    // once it has left, and flush() never blocks. A failure it meets comes
+    // back as the socket's error, which closes through deleteLater, so the
+    // socket outlives this call.
+    socket_->flush();
   } else if (!connectFailed_) {
     waitingOut_.append(bytes);
   }
