@@ -42,6 +42,22 @@ inline constexpr const char* kOutputFailed = "nem sikerült írni a szabványos 
 inline constexpr const char* kJobsLowered =
     "a -j értéke a megnyitható fájlok korlátja miatt ennyire csökkent: ";
 
+// The devices file, each error after "N. sor: ".
+inline constexpr const char* kDevicesFileTooLarge = "az eszközlista nagyobb ";
+inline constexpr const char* kDevicesFileTooLargeEnd = " bájtnál; ennyit a program nem olvas be";
+inline constexpr const char* kDevicesLineTooLong = "a sor hosszabb ";
+inline constexpr const char* kBytes = " bájtnál";
+inline constexpr const char* kDevicesControlCharacter = "vezérlőkarakter a sorban";
+inline constexpr const char* kDevicesOpenQuote = "lezáratlan idézőjel";
+inline constexpr const char* kDevicesHeaderFirst = "az első sor a fejléc: ";
+inline constexpr const char* kDevicesThreeFields =
+    "három mező kell: link,address,label (a label lehet üres)";
+inline constexpr const char* kDevicesAtMost = "legfeljebb ";
+inline constexpr const char* kDevicesAtMostEnd = " eszköz adható meg";
+inline constexpr const char* kDevicesLinkTwice = "ez a kapcsolat már szerepel egy korábbi sorban: ";
+inline constexpr const char* kDevicesEmptyFile = "üres eszközlista; az első sor a fejléc: ";
+inline constexpr const char* kDevicesNone = "az eszközlistában nincs eszköz";
+
 inline constexpr const char* kSummaryTitle = "Összesítés";
 inline constexpr const char* kSummaryDevice = "eszköz";
 inline constexpr const char* kSummaryVerdict = "eredmény";

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "ctl/ctl_texts.h"
 #include "protocol/service_frame.h"
 
 namespace zmt::ctl {
@@ -75,8 +76,8 @@ bool HasControlCharacter(std::string_view line) {
 std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
     std::string_view text, const SerialDevices& ports) {
   if (text.size() > kMaxDevicesFileBytes) {
-    return At(0, "az eszközlista nagyobb " + std::to_string(kMaxDevicesFileBytes) +
-                     " bájtnál; ennyit a program nem olvas be");
+    return At(0, texts::kDevicesFileTooLarge + std::to_string(kMaxDevicesFileBytes) +
+                     texts::kDevicesFileTooLargeEnd);
   }
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<DeviceEntry> devices;
@@ -92,12 +93,13 @@ std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
     at = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.size() > kMaxDevicesLineBytes) {
-      return At(lineNumber, "a sor hosszabb " + std::to_string(kMaxDevicesLineBytes) + " bájtnál");
+      return At(lineNumber,
+                texts::kDevicesLineTooLong + std::to_string(kMaxDevicesLineBytes) + texts::kBytes);
     }
     if (Trimmed(line).empty()) continue;
-    if (HasControlCharacter(line)) return At(lineNumber, "vezérlőkarakter a sorban");
+    if (HasControlCharacter(line)) return At(lineNumber, texts::kDevicesControlCharacter);
     const auto fields = SplitRow(line);
-    if (!fields) return At(lineNumber, "lezáratlan idézőjel");
+    if (!fields) return At(lineNumber, texts::kDevicesOpenQuote);
     if (!headerSeen) {
       std::string header;
       for (std::size_t i = 0; i < fields->size(); ++i) {
@@ -106,16 +108,17 @@ std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
           header += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       }
       if (header != kHeader) {
-        return At(lineNumber, std::string("az első sor a fejléc: ") + kHeader);
+        return At(lineNumber, std::string(texts::kDevicesHeaderFirst) + kHeader);
       }
       headerSeen = true;
       continue;
     }
     if (fields->size() < 2 || fields->size() > 3) {
-      return At(lineNumber, "három mező kell: link,address,label (a label lehet üres)");
+      return At(lineNumber, texts::kDevicesThreeFields);
     }
     if (devices.size() >= kMaxDevices) {
-      return At(lineNumber, "legfeljebb " + std::to_string(kMaxDevices) + " eszköz adható meg");
+      return At(lineNumber,
+                texts::kDevicesAtMost + std::to_string(kMaxDevices) + texts::kDevicesAtMostEnd);
     }
     DeviceEntry entry;
     entry.line = lineNumber;
@@ -124,18 +127,18 @@ std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
     entry.link = std::get<LinkTarget>(std::move(link));
     const auto address = ReadMachineAddress((*fields)[1]);
     if (!address) {
-      return At(lineNumber, "Érvénytelen gépcím! (0-255, pl. 7, $0A, 0x0A): " + (*fields)[1]);
+      return At(lineNumber, texts::kBadAddress + (*fields)[1]);
     }
     entry.address = *address;
     if (fields->size() == 3) entry.label = (*fields)[2];
     // Two runs on one link would answer each other's commands.
     if (!links.insert(entry.link.Name()).second) {
-      return At(lineNumber, "ez a kapcsolat már szerepel egy korábbi sorban: " + entry.link.Name());
+      return At(lineNumber, texts::kDevicesLinkTwice + entry.link.Name());
     }
     devices.push_back(std::move(entry));
   }
-  if (!headerSeen) return At(0, std::string("üres eszközlista; az első sor a fejléc: ") + kHeader);
-  if (devices.empty()) return At(0, "az eszközlistában nincs eszköz");
+  if (!headerSeen) return At(0, std::string(texts::kDevicesEmptyFile) + kHeader);
+  if (devices.empty()) return At(0, texts::kDevicesNone);
   return devices;
 }
 
