@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   auto made = zmt::ctl::MakeSetup(inputs);
   if (const auto* error = std::get_if<zmt::ctl::UsageError>(&made))
     return UsageFailure(error->message);
-  const zmt::ctl::Setup setup = std::get<zmt::ctl::Setup>(std::move(made));
+  const zmt::ctl::RunSetup setup = std::get<zmt::ctl::RunSetup>(std::move(made));
   const int jobs = JobsWithinDescriptorLimit(options.jobs);
 
   int status = 0;

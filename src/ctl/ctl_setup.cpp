@@ -23,9 +23,9 @@ std::optional<std::string> CheckBaud(const std::string& baud) {
 
 }  // namespace
 
-std::variant<Setup, UsageError> MakeSetup(const SetupInputs& in) {
+std::variant<RunSetup, UsageError> MakeSetup(const SetupInputs& in) {
   const CtlOptions& o = *in.options;
-  Setup setup;
+  RunSetup setup;
 
   const AccessCodeChoice code =
       ChooseAccessCode(in.accessCodeEnvironment, in.defaults.accessCodeText);

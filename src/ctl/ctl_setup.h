@@ -17,7 +17,7 @@
 
 namespace zmt::ctl {
 
-struct Setup {
+struct RunSetup {
   std::vector<BenchDevice> devices;
   RunPlan plan;
   bool bench = false;  // from a devices file: records name devices, a summary ends the run
@@ -33,6 +33,6 @@ struct SetupInputs {
       readFile;
 };
 
-std::variant<Setup, UsageError> MakeSetup(const SetupInputs& inputs);
+std::variant<RunSetup, UsageError> MakeSetup(const SetupInputs& inputs);
 
 }  // namespace zmt::ctl

@@ -1,0 +1,177 @@
+// From the command line, the settings file and the environment to the
+// devices and the plan: what fills the gaps, and what is refused before any
+// link opens.
+#include "ctl/ctl_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "protocol/service_frame.h"
+
+namespace zmt::ctl {
+namespace {
+
+struct Inputs {
+  CtlOptions options;
+  SettingsDefaults defaults = [] {
+    SettingsDefaults d;
+    d.baud = "9600";  // a file always gives one: its list position, or the first
+    return d;
+  }();
+  std::string environmentCode;  // empty: ZMT_ACCESS_CODE not set
+  std::map<std::string, std::string> files;
+
+  std::variant<RunSetup, UsageError> Make() const {
+    SetupInputs in;
+    in.options = &options;
+    in.defaults = defaults;
+    in.accessCodeEnvironment = environmentCode.empty() ? nullptr : environmentCode.c_str();
+    in.readFile = [this](const std::string& path, std::size_t) {
+      const auto file = files.find(path);
+      if (file == files.end()) {
+        return std::variant<std::string, std::string>(std::in_place_index<1>, path + ": nincs");
+      }
+      return std::variant<std::string, std::string>(std::in_place_index<0>, file->second);
+    };
+    return MakeSetup(in);
+  }
+};
+
+RunSetup Made(const Inputs& in) {
+  auto made = in.Make();
+  if (auto* error = std::get_if<UsageError>(&made)) ADD_FAILURE() << error->message;
+  return std::holds_alternative<RunSetup>(made) ? std::get<RunSetup>(std::move(made)) : RunSetup{};
+}
+
+std::string Refusal(const Inputs& in) {
+  const auto made = in.Make();
+  if (!std::holds_alternative<UsageError>(made)) {
+    ADD_FAILURE() << "accepted";
+    return "";
+  }
+  return std::get<UsageError>(made).message;
+}
+
+TEST(CtlSetup, TheSettingsFileFillsWhatTheCommandLineLeavesOut) {
+  Inputs in;
+  in.defaults.ip = "10.0.0.5";
+  in.defaults.port = "2301";
+  in.defaults.machineId = "$0A";
+  in.defaults.baud = "19200";
+  in.options.words = {"GP"};
+  const RunSetup setup = Made(in);
+  ASSERT_EQ(setup.devices.size(), 1u);
+  EXPECT_EQ(setup.devices[0].link.Name(), "tcp:10.0.0.5:2301");
+  EXPECT_EQ(setup.devices[0].address, 10);
+  EXPECT_EQ(setup.devices[0].baud, "19200");
+  EXPECT_EQ(setup.plan.accessCode, kDefaultAccessCode);
+
+  in.options.tcp = "bench-7";
+  in.options.address = "7";
+  const RunSetup given = Made(in);
+  EXPECT_EQ(given.devices[0].link.Name(), "tcp:bench-7:23");
+  EXPECT_EQ(given.devices[0].address, 7);
+}
+
+TEST(CtlSetup, TheAccessCodeComesFromTheEnvironmentFirstAndIsNeverEchoed) {
+  Inputs in;
+  in.options.tcp = "h";
+  in.options.address = "1";
+  in.defaults.accessCodeText = "00112233445566FF";
+  EXPECT_EQ(Made(in).plan.accessCode, (AccessCode{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0xFF}));
+  in.environmentCode = "a0a1a2a3a4a5a6a7";
+  EXPECT_EQ(Made(in).plan.accessCode, (AccessCode{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}));
+
+  in.environmentCode = "SECRET0123456789";
+  std::string refused = Refusal(in);
+  EXPECT_NE(refused.find("ZMT_ACCESS_CODE"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("SECRET"), std::string::npos) << refused;
+
+  in.environmentCode.clear();
+  in.defaults.accessCodeText = "SECRET";
+  refused = Refusal(in);
+  EXPECT_NE(refused.find("ACCESSCODE"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("SECRET"), std::string::npos) << refused;
+}
+
+struct Refused {
+  const char* name;
+  std::function<void(Inputs&)> arrange;
+  const char* says;
+};
+
+class RefusedSetups : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedSetups, NameWhatIsWrong) {
+  Inputs in;
+  in.options.tcp = "h";
+  in.options.address = "1";
+  in.options.words = {"GP"};
+  GetParam().arrange(in);
+  const std::string refused = Refusal(in);
+  EXPECT_NE(refused.find(GetParam().says), std::string::npos) << refused;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedSetups,
+    ::testing::Values(Refused{"noLink", [](Inputs& in) { in.options.tcp.reset(); }, "--tcp"},
+                      Refused{"badAddress", [](Inputs& in) { in.options.address = "256"; }, "256"},
+                      Refused{"addressFromFile",
+                              [](Inputs& in) {
+                                in.options.address.reset();
+                                in.defaults.machineId = "gép";
+                              },
+                              "gép"},
+                      Refused{"baudNotInTheList", [](Inputs& in) { in.options.baud = "300"; },
+                              "115200"},
+                      Refused{"badCommand",
+                              [](Inputs& in) {
+                                in.options.words = {"GP", "XX"};
+                              },
+                              "XX"},
+                      Refused{"missingScript",
+                              [](Inputs& in) {
+                                in.options.words.clear();
+                                in.options.script = "nincs.txt";
+                              },
+                              "nincs.txt"},
+                      Refused{"scriptError",
+                              [](Inputs& in) {
+                                in.options.words.clear();
+                                in.options.script = "s.txt";
+                                in.files["s.txt"] = "GP\nVDD expect 1..\n";
+                              },
+                              "2. sor"},
+                      Refused{"devicesFileError",
+                              [](Inputs& in) {
+                                in.options.tcp.reset();
+                                in.options.address.reset();
+                                in.options.devices = "pad.csv";
+                                in.files["pad.csv"] = "link,address,label\ntcp:h:1,300,x\n";
+                              },
+                              "pad.csv: 2. sor"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CtlSetup, AScriptBecomesStepsWithTheirLinesAndChecks) {
+  Inputs in;
+  in.options.tcp = "h";
+  in.options.address = "1";
+  in.options.script = "s.txt";
+  in.files["s.txt"] = "# x\nVER expect 01.07\nwait 50\nPW +6\n";
+  const RunSetup setup = Made(in);
+  ASSERT_EQ(setup.plan.steps.size(), 3u);
+  const RunStep& ver = setup.plan.steps[0];
+  EXPECT_EQ(ver.line, 2);
+  EXPECT_EQ(ver.wire, ":VER;");
+  EXPECT_EQ(ver.expect, "01.07");
+  ASSERT_TRUE(ver.mismatch);
+  EXPECT_FALSE(ver.mismatch(std::string_view("V01.07")));
+  EXPECT_TRUE(ver.mismatch(std::string_view("V01.08")));
+  EXPECT_EQ(setup.plan.steps[1].waitMs, 50);
+  EXPECT_EQ(setup.plan.steps[2].wire, ":PW2;");
+  EXPECT_FALSE(setup.plan.steps[2].mismatch);
+}
+
+}  // namespace
+}  // namespace zmt::ctl
