@@ -76,7 +76,7 @@ void DeviceRun::Start() {
   sentAt_ = clock_();
   // The whole frame in one write, as the window sends it; the access code
   // goes nowhere else.
-  if (!Write(ServiceRequestFrame(plan_.accessCode, identity_.address))) return;
+  if (!Write(ServiceRequestFrame(plan_.accessCode, identity_.address), "")) return;
   After(kServiceTimeoutMs, [this] {
     Record record = Base(RecordEvent::ServiceIn);
     record.verdict = Verdict::NoAnswer;
@@ -245,7 +245,7 @@ void DeviceRun::NextStep() {
 void DeviceRun::SendCommand(const RunStep& step) {
   phase_ = Phase::Answering;
   sentAt_ = clock_();
-  if (!Write(step.wire)) return;
+  if (!Write(step.wire, step.wire)) return;
   After(plan_.answerTimeoutMs, [this] { Answered(std::nullopt); });
 }
 
@@ -313,7 +313,7 @@ void DeviceRun::Leave() {
   phase_ = Phase::Leaving;
   leaveSent_ = true;
   sentAt_ = clock_();
-  if (!Write(kLeaveServiceCommand)) return;
+  if (!Write(kLeaveServiceCommand, kLeaveServiceCommand)) return;
   // The "N" that answers it says the bytes went out before the link closes.
   After(plan_.answerTimeoutMs, [this] {
     Record record = Base(RecordEvent::ServiceOut);
@@ -357,13 +357,13 @@ void DeviceRun::After(std::int64_t ms, std::function<void()> work) {
   });
 }
 
-bool DeviceRun::Write(const std::string& bytes) {
+bool DeviceRun::Write(const std::string& bytes, const std::string& shown) {
   try {
     port_.Write(bytes);
     return true;
   } catch (const std::exception& error) {
     Record record = Base(RecordEvent::Link);
-    record.command = bytes.front() == ':' ? bytes : std::string();  // never the access code
+    record.command = shown;
     record.verdict = Verdict::LinkLost;
     record.detail = run_texts::kWriteFailed + std::string(error.what());
     Emit(std::move(record));

@@ -61,7 +61,9 @@ class DeviceRun {
   // Runs `work` after `ms` unless another wait was started or the run ended.
   void After(std::int64_t ms, std::function<void()> work);
   void CancelWait() { ++waitGeneration_; }
-  bool Write(const std::string& bytes);
+  // shown: what a record may say was written; the service request carries
+  // the access code, so it is shown as nothing.
+  bool Write(const std::string& bytes, const std::string& shown);
   void Emit(Record record);
   Record Base(RecordEvent event) const;
 

@@ -43,7 +43,7 @@ RunStep Expecting(RunStep step, const std::string& written, std::optional<std::s
 class Bench {
  public:
   explicit Bench(RunPlan plan) : plan_(std::move(plan)) {
-    plan_.accessCode = kDefaultAccessCode;
+    if (plan_.accessCode == AccessCode{}) plan_.accessCode = kDefaultAccessCode;
     run_.emplace(
         port, loop, [this] { return loop.Now(); }, DeviceIdentity{"tcp:127.0.0.1:2301", "egyes", 7},
         plan_, [this](const Record& r) { records.push_back(r); },
@@ -259,6 +259,21 @@ TEST(DeviceRun, ALostLinkIsToldWithoutTheWindowsAdvice) {
   ASSERT_EQ(bench.records.size(), 1u);
   const std::string& detail = bench.records[0].detail;
   EXPECT_EQ(detail.find("jelölőnégyzet"), std::string::npos) << detail;
+}
+
+TEST(DeviceRun, AFailedServiceRequestNeverShowsTheAccessCode) {
+  // A code that begins with ':' looks like a command to anything that
+  // judges the bytes by their first.
+  RunPlan plan;
+  plan.steps = {kGp};
+  plan.accessCode = {':', 'S', 'E', 'C', 'R', 'E', 'T', '!'};
+  Bench bench(plan);
+  bench.port.failWrite = true;
+  bench.Run();
+  ASSERT_EQ(bench.records.size(), 1u);
+  EXPECT_EQ(bench.records[0].verdict, Verdict::LinkLost);
+  EXPECT_EQ(bench.records[0].command, "");
+  EXPECT_EQ(RecordJsonLine(bench.records[0], {}).find("SECRET"), std::string::npos);
 }
 
 TEST(DeviceRun, RecordsWhatCameAndHowLongItTook) {
