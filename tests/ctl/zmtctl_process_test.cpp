@@ -263,6 +263,21 @@ class ZmtctlProcess : public QObject {
     QVERIFY(!verdicts.contains("service-out ok"));
   }
 
+  void aPeerThatResetsMidCommand() {
+    TempDir dir;
+    TelnetPeer peer;
+    Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "1", "--json", "GP", "VER"});
+    QVERIFY(peer.Accept());
+    QVERIFY(peer.Received(9).size() >= 9);
+    peer.Send("SS\r\n");
+    QVERIFY(peer.Received(13).ends_with(":GP;"));
+    peer.Reset();  // RST, not an orderly close
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 2);
+    QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "link link-lost"}));
+    QVERIFY(run.Records().last()["detail"].toString().contains("nem ment ki"));
+  }
+
   void exactBytesOnTheWire() {
     TempDir dir;
     TelnetPeer peer;
