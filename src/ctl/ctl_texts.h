@@ -38,6 +38,7 @@ inline constexpr const char* kBadAccessCodeFile =
 inline constexpr const char* kSettingsUnreadable = "a beállítási fájl nem olvasható: ";
 inline constexpr const char* kScriptUnreadable = "a szkript nem olvasható: ";
 inline constexpr const char* kDevicesUnreadable = "az eszközlista nem olvasható: ";
+inline constexpr const char* kFileMissing = "A fájl nem létezik.";
 inline constexpr const char* kOutputFailed = "nem sikerült írni a szabványos kimenetre";
 inline constexpr const char* kJobsLowered =
     "a -j értéke a megnyitható fájlok korlátja miatt ennyire csökkent: ";
