@@ -21,6 +21,8 @@ inline constexpr const char* kNoLink =
     "nincs megadva kapcsolat: --tcp HOST[:PORT], --serial ÚTVONAL|COMn vagy --devices FÁJL "
     "(a beállítási fájl sem nevez meg IP címet)";
 inline constexpr const char* kBadBaud = "a sebesség nincs a lista elemei között: ";
+inline constexpr const char* kNoAddress =
+    "nincs megadva gépcím: --address N (a beállítási fájl sem nevez meg MACHINEID értéket)";
 inline constexpr const char* kBadAddress = "Érvénytelen gépcím! (0-255, pl. 7, $0A, 0x0A): ";
 inline constexpr const char* kBadTcp =
     "a --tcp értéke HOST vagy HOST:PORT (IPv6 címnél [CÍM]:PORT): ";
