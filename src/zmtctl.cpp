@@ -100,11 +100,12 @@ int main(int argc, char** argv) {
   const zmt::IniDocument settings(settingsPath);
   if (const auto& failure = settings.ReadFailure()) {
     return UsageFailure(texts::kSettingsUnreadable + settingsPath + ": " +
-                        zmt::DescribeFileFailure(*failure));
+                        zmt::ctl::DescribeReadFailure(*failure));
   }
   if (options.settings && !settings.Exists()) {
-    return UsageFailure(texts::kSettingsUnreadable + settingsPath + ": " +
-                        zmt::DescribeFileFailure(zmt::Failure{zmt::FailureKind::NotFound, ""}));
+    return UsageFailure(
+        texts::kSettingsUnreadable + settingsPath + ": " +
+        zmt::ctl::DescribeReadFailure(zmt::Failure{zmt::FailureKind::NotFound, ""}));
   }
 
   zmt::ctl::SetupInputs inputs;

@@ -194,8 +194,9 @@ változóból vagy a beállítási fájl [SERVICE] ACCESSCODE kulcsából jön.
 
 Kilépési kód: 0 minden teljesült; 1 egy várakozás nem teljesült vagy az eszköz
 elutasított egy parancsot; 2 az eszköz nem lépett szervízmódba vagy nem
-válaszolt; 3 a kapcsolat nem nyílt meg; 64 hibás parancssor. Több eszköznél a
-legrosszabb. Ctrl-C vagy SIGTERM: kilép a szervízmódból, majd véget ér.
+válaszolt; 3 a kapcsolat nem nyílt meg; 64 hibás parancssor; 74 nem sikerült
+írni a kimenetre. Több eszköznél a legrosszabb. Ctrl-C vagy SIGTERM: kilép a
+szervízmódból, majd véget ér.
 )";
 }
 

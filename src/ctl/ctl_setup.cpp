@@ -66,10 +66,6 @@ std::variant<RunSetup, UsageError> MakeSetup(const SetupInputs& in) {
     return setup;
   }
 
-  const std::string addressText = o.address.value_or(in.defaults.machineId);
-  const auto address = ReadMachineAddress(addressText);
-  if (!address) return Usage(texts::kBadAddress + addressText);
-
   std::variant<LinkTarget, LinkError> link = LinkError{texts::kNoLink};
   if (o.tcp) {
     link = ParseTcpTarget(*o.tcp);
@@ -82,6 +78,12 @@ std::variant<RunSetup, UsageError> MakeSetup(const SetupInputs& in) {
     link = ParseTcpTarget((v6 ? "[" + in.defaults.ip + "]" : in.defaults.ip) + ":" + port);
   }
   if (const auto* error = std::get_if<LinkError>(&link)) return Usage(error->message);
+
+  // The link is asked for first: without one, an address means nothing yet.
+  const std::string addressText = o.address.value_or(in.defaults.machineId);
+  if (addressText.empty()) return Usage(texts::kNoAddress);
+  const auto address = ReadMachineAddress(addressText);
+  if (!address) return Usage(texts::kBadAddress + addressText);
   setup.devices.push_back({std::get<LinkTarget>(std::move(link)), *address, "", baud});
   return setup;
 }

@@ -21,6 +21,8 @@ inline constexpr const char* kNoLink =
     "nincs megadva kapcsolat: --tcp HOST[:PORT], --serial ÚTVONAL|COMn vagy --devices FÁJL "
     "(a beállítási fájl sem nevez meg IP címet)";
 inline constexpr const char* kBadBaud = "a sebesség nincs a lista elemei között: ";
+inline constexpr const char* kNoAddress =
+    "nincs megadva gépcím: --address N (a beállítási fájl sem nevez meg MACHINEID értéket)";
 inline constexpr const char* kBadAddress = "Érvénytelen gépcím! (0-255, pl. 7, $0A, 0x0A): ";
 inline constexpr const char* kBadTcp =
     "a --tcp értéke HOST vagy HOST:PORT (IPv6 címnél [CÍM]:PORT): ";
@@ -38,6 +40,7 @@ inline constexpr const char* kBadAccessCodeFile =
 inline constexpr const char* kSettingsUnreadable = "a beállítási fájl nem olvasható: ";
 inline constexpr const char* kScriptUnreadable = "a szkript nem olvasható: ";
 inline constexpr const char* kDevicesUnreadable = "az eszközlista nem olvasható: ";
+inline constexpr const char* kFileMissing = "A fájl nem létezik.";
 inline constexpr const char* kOutputFailed = "nem sikerült írni a szabványos kimenetre";
 inline constexpr const char* kJobsLowered =
     "a -j értéke a megnyitható fájlok korlátja miatt ennyire csökkent: ";

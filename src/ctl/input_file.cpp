@@ -5,16 +5,23 @@
 
 #include <cerrno>
 
-#include "core/failure.h"
+#include "ctl/ctl_texts.h"
 
 namespace zmt::ctl {
+
+std::string DescribeReadFailure(const Failure& failure) {
+  // The shared wording serves a save, where a name that is not there means
+  // its folder is not; a file to read is simply missing.
+  if (failure.kind == FailureKind::NotFound) return texts::kFileMissing;
+  return DescribeFileFailure(failure);
+}
 
 std::variant<std::string, std::string> ReadInputFile(const std::string& path, std::size_t limit) {
   const bool standardInput = path == "-";
   const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return std::variant<std::string, std::string>(
-        std::in_place_index<1>, path + ": " + DescribeFileFailure(FailureFromErrno(errno)));
+        std::in_place_index<1>, path + ": " + DescribeReadFailure(FailureFromErrno(errno)));
   }
   std::string text;
   char buffer[65536];
@@ -26,7 +33,7 @@ std::variant<std::string, std::string> ReadInputFile(const std::string& path, st
       const int error = errno;
       if (!standardInput) ::close(fd);
       return std::variant<std::string, std::string>(
-          std::in_place_index<1>, path + ": " + DescribeFileFailure(FailureFromErrno(error)));
+          std::in_place_index<1>, path + ": " + DescribeReadFailure(FailureFromErrno(error)));
     }
     text.append(buffer, static_cast<std::size_t>(got));
   }

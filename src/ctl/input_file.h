@@ -6,7 +6,12 @@
 #include <string>
 #include <variant>
 
+#include "core/failure.h"
+
 namespace zmt::ctl {
+
+// Why a file named for reading could not be read, in the operator's words.
+std::string DescribeReadFailure(const Failure& failure);
 
 // The bytes, or the operator's description of why they could not be read.
 std::variant<std::string, std::string> ReadInputFile(const std::string& path, std::size_t limit);

@@ -78,6 +78,12 @@ void AppendJsonString(std::string& out, std::string_view text) {
 void AppendCsvField(std::string& out, std::string_view text) {
   std::string valid;
   AppendValidUtf8(valid, text);
+  // CSV is looked at on terminals too: a device's escape sequence must not
+  // reach one. Line breaks are kept, and the field quoted for them.
+  for (char& ch : valid) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if ((byte < 0x20 && ch != '\r' && ch != '\n') || byte == 0x7F) ch = ' ';
+  }
   // A spreadsheet reads a field that begins with = + - @ as a formula; the
   // texts come from devices and files, so such a field is kept as text.
   const bool formula =

@@ -127,14 +127,25 @@ void DeviceRun::Interrupt() {
 
 void DeviceRun::OnData(Port& cp, std::uint16_t count) {
   TakeReceived(rx_, cp, count);
-  LineCutter cutter(rx_);
-  while (const auto line = cutter.Next()) {
-    if (phase_ == Phase::Done) break;
-    OnLine(*line);
+  // A device that repeats an answer, or says more than SS, must not have
+  // the extra line taken for the answer to a command written after it came.
+  const std::uint64_t writesBefore = writes_;
+  {
+    cutting_ = true;
+    struct Cutting {
+      bool& flag;
+      ~Cutting() { flag = false; }
+    } cutting{cutting_};
+    LineCutter cutter(rx_);
+    while (const auto line = cutter.Next()) {
+      if (phase_ == Phase::Done) break;
+      OnLine(*line, writes_ != writesBefore);
+    }
   }
+  if (writes_ != writesBefore) rx_.clear();  // the start of a line that came before the write
 }
 
-void DeviceRun::OnLine(std::string_view line) {
+void DeviceRun::OnLine(std::string_view line, bool stale) {
   if (IsConfirmation(line)) {
     if (phase_ != Phase::Requesting) return;
     CancelWait();
@@ -172,7 +183,7 @@ void DeviceRun::OnLine(std::string_view line) {
     }
     return;
   }
-  if (phase_ == Phase::Answering) Answered(line);
+  if (phase_ == Phase::Answering && !stale) Answered(line);
 }
 
 void DeviceRun::OnLinkLost(const LinkLoss& loss) {
@@ -358,6 +369,11 @@ void DeviceRun::After(std::int64_t ms, std::function<void()> work) {
 }
 
 bool DeviceRun::Write(const std::string& bytes, const std::string& shown) {
+  // Nothing received so far answers what goes out now: an answer that never
+  // ended its line would otherwise join the next one. While lines are being
+  // cut, OnData drops the rest itself.
+  ++writes_;
+  if (!cutting_) rx_.clear();
   try {
     port_.Write(bytes);
     return true;

@@ -49,7 +49,8 @@ class DeviceRun {
   enum class Phase { Idle, Requesting, Running, Answering, Waiting, Leaving, Done };
 
   void OnData(Port& cp, std::uint16_t count);
-  void OnLine(std::string_view line);
+  // `stale`: the line came before the last write, so it answers nothing.
+  void OnLine(std::string_view line, bool stale);
   void OnLinkLost(const LinkLoss& loss);
 
   void NextStep();
@@ -80,6 +81,8 @@ class DeviceRun {
   bool leaveSent_ = false;  // ":NORM;" went out; never twice
   bool interrupted_ = false;
   std::string rx_;
+  bool cutting_ = false;  // OnData is cutting rx_ into lines
+  std::uint64_t writes_ = 0;
   int pass_ = 1;
   std::size_t step_ = 0;
   std::int64_t passStart_ = 0;

@@ -115,42 +115,51 @@ TEST_P(RefusedSetups, NameWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedSetups,
-    ::testing::Values(Refused{"noLink", [](Inputs& in) { in.options.tcp.reset(); }, "--tcp"},
-                      Refused{"badAddress", [](Inputs& in) { in.options.address = "256"; }, "256"},
-                      Refused{"addressFromFile",
-                              [](Inputs& in) {
-                                in.options.address.reset();
-                                in.defaults.machineId = "gép";
-                              },
-                              "gép"},
-                      Refused{"baudNotInTheList", [](Inputs& in) { in.options.baud = "300"; },
-                              "115200"},
-                      Refused{"badCommand",
-                              [](Inputs& in) {
-                                in.options.words = {"GP", "XX"};
-                              },
-                              "XX"},
-                      Refused{"missingScript",
-                              [](Inputs& in) {
-                                in.options.words.clear();
-                                in.options.script = "nincs.txt";
-                              },
-                              "nincs.txt"},
-                      Refused{"scriptError",
-                              [](Inputs& in) {
-                                in.options.words.clear();
-                                in.options.script = "s.txt";
-                                in.files["s.txt"] = "GP\nVDD expect 1..\n";
-                              },
-                              "2. sor"},
-                      Refused{"devicesFileError",
-                              [](Inputs& in) {
-                                in.options.tcp.reset();
-                                in.options.address.reset();
-                                in.options.devices = "pad.csv";
-                                in.files["pad.csv"] = "link,address,label\ntcp:h:1,300,x\n";
-                              },
-                              "pad.csv: 2. sor"}),
+    ::testing::Values(
+        Refused{"noLink", [](Inputs& in) { in.options.tcp.reset(); }, "--tcp"},
+        // A first run with no settings file: the link is asked for first,
+        // then the address by its option's name.
+        Refused{"noLinkNoAddress",
+                [](Inputs& in) {
+                  in.options.tcp.reset();
+                  in.options.address.reset();
+                },
+                "--tcp HOST[:PORT]"},
+        Refused{"addressLeftOut", [](Inputs& in) { in.options.address.reset(); }, "--address"},
+        Refused{"badAddress", [](Inputs& in) { in.options.address = "256"; }, "256"},
+        Refused{"addressFromFile",
+                [](Inputs& in) {
+                  in.options.address.reset();
+                  in.defaults.machineId = "gép";
+                },
+                "gép"},
+        Refused{"baudNotInTheList", [](Inputs& in) { in.options.baud = "300"; }, "115200"},
+        Refused{"badCommand",
+                [](Inputs& in) {
+                  in.options.words = {"GP", "XX"};
+                },
+                "XX"},
+        Refused{"missingScript",
+                [](Inputs& in) {
+                  in.options.words.clear();
+                  in.options.script = "nincs.txt";
+                },
+                "nincs.txt"},
+        Refused{"scriptError",
+                [](Inputs& in) {
+                  in.options.words.clear();
+                  in.options.script = "s.txt";
+                  in.files["s.txt"] = "GP\nVDD expect 1..\n";
+                },
+                "2. sor"},
+        Refused{"devicesFileError",
+                [](Inputs& in) {
+                  in.options.tcp.reset();
+                  in.options.address.reset();
+                  in.options.devices = "pad.csv";
+                  in.files["pad.csv"] = "link,address,label\ntcp:h:1,300,x\n";
+                },
+                "pad.csv: 2. sor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CtlSetup, AScriptBecomesStepsWithTheirLinesAndChecks) {

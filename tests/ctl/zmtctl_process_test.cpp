@@ -158,6 +158,8 @@ class ZmtctlProcess : public QObject {
                              << "A TCP/IP kapcsolat nem jött létre!";
     QTest::newRow("usage") << QStringList{"--baud", "1234", "GP"} << QByteArray() << 64 << "1234";
     QTest::newRow("bad parameter") << QStringList{"CH", "435,0"} << QByteArray() << 64 << "435,0";
+    QTest::newRow("missing script") << QStringList{"--script", "nincs-ilyen.txt"} << QByteArray()
+                                    << 64 << "nincs-ilyen.txt: A fájl nem létezik.";
   }
   void exitCodes() {
     QFETCH(QStringList, args);

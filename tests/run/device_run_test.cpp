@@ -201,6 +201,28 @@ INSTANTIATE_TEST_SUITE_P(
                               {kFrame, ":GP;"},
                               {"service-in ok", "link link-lost"},
                               2},
+                      // A device that repeats its answer, or answers the
+                      // request with more than SS: what came before a
+                      // command was written is not its answer.
+                      RunCase{
+                          "repeatedAnswerIsNotTheNextOnes",
+                          {kGp, Expecting(kVer, "V01.07", "V01.07")},
+                          [](Bench& b) { b.device.replies[":GP;"] = "07050307\r\n07050307\r\n"; },
+                          {kFrame, ":GP;", ":VER;", ":NORM;"},
+                          {"service-in ok", "command ok", "command ok", "service-out ok"},
+                          0},
+                      RunCase{"lineBehindConfirmationIsNotAnAnswer",
+                              {Expecting(kVer, "V01.07", "V01.07")},
+                              [](Bench& b) { b.device.replies[kFrame] = "SS\r\nOK\r\n"; },
+                              {kFrame, ":VER;", ":NORM;"},
+                              {"service-in ok", "command ok", "service-out ok"},
+                              0},
+                      RunCase{"leavingInTheSameBurstIsStillSeen",
+                              {kGp, kVer},
+                              [](Bench& b) { b.device.replies[":GP;"] = "07050307\r\nN\r\n"; },
+                              {kFrame, ":GP;", ":VER;"},
+                              {"service-in ok", "command ok", "service-out left-service"},
+                              2},
                       RunCase{"stayKeepsServiceMode",
                               {kGp},
                               nullptr,
@@ -219,6 +241,19 @@ TEST(DeviceRun, LeavesOnceWhenInterruptedWhileWaitingForAnAnswer) {
   EXPECT_EQ(bench.Verdicts(),
             (std::vector<std::string>{"service-in ok", "command interrupted", "service-out ok"}));
   EXPECT_EQ(bench.finished, std::vector<int>{0});
+}
+
+TEST(DeviceRun, AnAnswerWithoutLineEndDoesNotSpoilTheNextOne) {
+  RunPlan plan;
+  plan.steps = {kGp};
+  Bench bench(plan);
+  bench.device.replies[":GP;"] = "07050307";
+  bench.Run();
+  EXPECT_EQ(bench.Verdicts(),
+            (std::vector<std::string>{"service-in ok", "command no-answer", "service-out ok"}));
+  ASSERT_EQ(bench.records.size(), 3u);
+  EXPECT_EQ(bench.records[2].raw, "N") << bench.records[2].detail;
+  EXPECT_EQ(bench.records[2].detail, "");
 }
 
 TEST(DeviceRun, SendsNoLeaveWhenInterruptedBeforeServiceWasConfirmed) {

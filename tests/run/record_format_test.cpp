@@ -88,6 +88,17 @@ TEST_F(RecordFormat, CsvQuotesWhatNeedsItAndKeepsFormulasAsText) {
   EXPECT_EQ(fields, headerFields);
 }
 
+TEST_F(RecordFormat, CsvPassesNoDevicesEscapeSequenceToATerminal) {
+  // A device that answers with ESC and BEL could retitle or repaint the
+  // terminal of whoever looks at the CSV; line breaks stay, quoted.
+  Record r = gp_;
+  r.answer = "\x1B]0;x\x07\x1B[2J\t\x7F\xC3\xA1";
+  r.detail = "egy\nkett\xC5\x91";
+  const std::string csv = RecordCsvLine(r, At(0));
+  EXPECT_NE(csv.find(", ]0;x  [2J  \xC3\xA1,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",\"egy\nkett\xC5\x91\","), std::string::npos) << csv;
+}
+
 TEST_F(RecordFormat, TextLineReadsAsTheOperatorSaysIt) {
   Record r = gp_;
   r.verdict = Verdict::Failed;
