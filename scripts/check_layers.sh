@@ -19,6 +19,7 @@ rules=(
   "console/headless     core event console"
   "console/qt           core event console"
   "record               core record"
+  "session              core event protocol record session"
   "script               core protocol script"
   "run                  core event protocol record run"
   "ctl                  core event protocol link console record script run ctl"

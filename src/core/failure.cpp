@@ -144,6 +144,11 @@ std::string DescribeValueNotInCodePage(const std::string& section, const std::st
          texts::kValueNotInCodePageFix;
 }
 
+std::string DescribeRecordFailure(const std::string& path, const Failure& failure) {
+  return std::string(texts::kRecordUnwritable) + "\n" + path + "\n" + DescribeFileFailure(failure) +
+         "\n" + texts::kRecordGoesOn;
+}
+
 std::string DescribeUnreadSettings(const std::string& path, const Failure& failure) {
   return std::string(texts::kSettingsUnread) + "\n" + path + "\n" + DescribeFileFailure(failure);
 }

@@ -57,6 +57,8 @@ std::string DescribeFileFailure(const Failure& failure);
 // page has no byte for `character` (UTF-8), the first such in [section] key.
 std::string DescribeValueNotInCodePage(const std::string& section, const std::string& key,
                                        const std::string& character);
+// The warning for a session record that cannot be opened or written.
+std::string DescribeRecordFailure(const std::string& path, const Failure& failure);
 // The start-up warning for a settings file that is there but was not read.
 std::string DescribeUnreadSettings(const std::string& path, const Failure& failure);
 

@@ -147,6 +147,10 @@ inline constexpr const char* kValueNotInCodePage =
 inline constexpr const char* kValueNotInCodePageFix =
     "Megoldás: javítsa a mezőt (a magyar ékezetes betűk mind tárolhatók), majd zárja be újra a "
     "programot.";
+// The session record (zmtteszt --record): its path and why follow the first
+// line, the last line says what happens now.
+inline constexpr const char* kRecordUnwritable = "A munkamenet rögzítése nem írható fájlba:";
+inline constexpr const char* kRecordGoesOn = "A konzol rögzítés nélkül dolgozik tovább.";
 inline constexpr const char* kSettingsUnread =
     "A beállítási fájl nem olvasható be, ezért a program az alapbeállításokkal indul, és "
     "bezáráskor sem írja felül:";

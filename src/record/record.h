@@ -14,6 +14,13 @@ enum class RecordEvent {
   ServiceIn,   // the service request and its confirmation
   Command,     // one command and its answer
   ServiceOut,  // ":NORM;" written, or the device left service mode by itself
+  // The window's session record adds what the operator sees and does.
+  LinkOpen,     // the link opened
+  LinkClose,    // the operator closed the link
+  Write,        // bytes written to the device; the service request by its caption only
+  Answer,       // one answer line and what the answer field showed once it was handled
+  Box,          // a message box and the button that closed it
+  ErrorReport,  // an error report and the operator's choice
 };
 
 enum class Verdict {

@@ -187,6 +187,18 @@ const char* EventKey(RecordEvent event) {
       return "command";
     case RecordEvent::ServiceOut:
       return "service-out";
+    case RecordEvent::LinkOpen:
+      return "link-open";
+    case RecordEvent::LinkClose:
+      return "link-close";
+    case RecordEvent::Write:
+      return "write";
+    case RecordEvent::Answer:
+      return "answer";
+    case RecordEvent::Box:
+      return "box";
+    case RecordEvent::ErrorReport:
+      return "error-report";
   }
   return "";
 }

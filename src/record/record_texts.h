@@ -4,6 +4,11 @@ namespace zmt::record_texts {
 
 inline constexpr const char* kServiceRequest = "szervízmód kérés";
 inline constexpr const char* kLink = "kapcsolat";
+// The window's record: the service request in place of its bytes (followed
+// by the machine address and ">"), and who closed the link.
+inline constexpr const char* kServiceRequestCaption = "<szervízmód kérés, gépcím ";
+inline constexpr const char* kClosedByOperator = "a kezelő bontotta a kapcsolatot";
+inline constexpr const char* kBoxOk = "OK";
 
 inline constexpr const char* kOk = "rendben";
 inline constexpr const char* kFailed = "NEM FELELT MEG";

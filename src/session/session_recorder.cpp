@@ -1,0 +1,90 @@
+#include "session/session_recorder.h"
+
+#include <chrono>
+
+#include "record/record_texts.h"
+
+namespace zmt {
+
+SessionRecorder::SessionRecorder(SessionRecordFile& file, Clock clock)
+    : file_(file), clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+}
+
+Record SessionRecorder::Base(RecordEvent event) const {
+  Record record;
+  record.device = device_;
+  record.address = address_;
+  record.event = event;
+  return record;
+}
+
+void SessionRecorder::Put(const Record& record) {
+  if (file_.Failed()) return;  // no work for a record that is gone
+  try {
+    file_.Append(RecordJsonLine(record, clock_()));
+  } catch (...) {
+    // A line that cannot be made is left out; the window goes on.
+  }
+}
+
+void SessionRecorder::OnLinkOpened(const std::string& device) {
+  device_ = device;
+  Put(Base(RecordEvent::LinkOpen));
+}
+
+void SessionRecorder::OnLinkEnded(const std::string& device, LinkEnd why,
+                                  const std::string& detail) {
+  device_ = device;
+  Record record = Base(why == LinkEnd::Operator ? RecordEvent::LinkClose : RecordEvent::Link);
+  switch (why) {
+    case LinkEnd::Operator:
+      record.detail = record_texts::kClosedByOperator;
+      break;
+    case LinkEnd::Failed:
+      record.verdict = Verdict::LinkFailed;
+      record.detail = detail;
+      break;
+    case LinkEnd::Lost:
+      record.verdict = Verdict::LinkLost;
+      record.detail = detail;
+      break;
+  }
+  Put(record);
+}
+
+void SessionRecorder::OnWritten(const std::string& bytes) {
+  Record record = Base(RecordEvent::Write);
+  record.command = bytes;
+  Put(record);
+}
+
+void SessionRecorder::OnServiceRequest(std::uint8_t address) {
+  address_ = address;
+  Record record = Base(RecordEvent::Write);
+  record.command = record_texts::kServiceRequestCaption + std::to_string(address) + ">";
+  Put(record);
+}
+
+void SessionRecorder::OnAnswerLine(const std::string& raw) {
+  Record record = Base(RecordEvent::Answer);
+  record.raw = raw;
+  record.answer = shown_;
+  Put(record);
+}
+
+void SessionRecorder::OnBox(MessageKind, const std::string& text, const std::string& button) {
+  Record record = Base(RecordEvent::Box);
+  record.detail = text;
+  record.answer = button;
+  Put(record);
+}
+
+void SessionRecorder::OnErrorReport(const std::string& text, const std::string& button) {
+  Record record = Base(RecordEvent::ErrorReport);
+  record.detail = text;
+  record.answer = button;
+  Put(record);
+}
+
+}  // namespace zmt

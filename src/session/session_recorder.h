@@ -1,0 +1,39 @@
+#pragma once
+// The session record: every event of the window's session as one JSON line,
+// in the fields zmtctl's records have (docs/records.md).
+#include <functional>
+#include <string>
+
+#include "record/record.h"
+#include "record/record_format.h"
+#include "session/session_observer.h"
+#include "session/session_record_file.h"
+
+namespace zmt {
+
+class SessionRecorder : public SessionObserver {
+ public:
+  using Clock = std::function<RecordTime()>;
+  explicit SessionRecorder(SessionRecordFile& file, Clock clock = {});
+
+  void OnLinkOpened(const std::string& device) override;
+  void OnLinkEnded(const std::string& device, LinkEnd why, const std::string& detail) override;
+  void OnWritten(const std::string& bytes) override;
+  void OnServiceRequest(std::uint8_t address) override;
+  void OnAnswerShown(const std::string& text) override { shown_ = text; }
+  void OnAnswerLine(const std::string& raw) override;
+  void OnBox(MessageKind kind, const std::string& text, const std::string& button) override;
+  void OnErrorReport(const std::string& text, const std::string& button) override;
+
+ private:
+  Record Base(RecordEvent event) const;
+  void Put(const Record& record);
+
+  SessionRecordFile& file_;
+  Clock clock_;
+  std::string device_;
+  int address_ = 0;    // of the last service request
+  std::string shown_;  // the answer field's text now
+};
+
+}  // namespace zmt

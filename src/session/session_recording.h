@@ -1,0 +1,51 @@
+#pragma once
+// Everything a recorded session adds to the console, in one piece: the
+// record file and its writer, the observers, and the decorators the window
+// hands to TForm1 in place of its own controls and port. A console that
+// keeps no record builds none of it.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "event/handler_guard.h"
+#include "event/scheduler.h"
+#include "session/observed_controls.h"
+#include "session/observed_port.h"
+#include "session/session_recorder.h"
+
+namespace zmt {
+
+class SessionRecording {
+ public:
+  // Opens the file for appending at once (the error report needs its
+  // decorator before the window stands); a failure is told once attached.
+  SessionRecording(const std::string& path, ErrorPresenter& presenter,
+                   SessionRecorder::Clock clock = {});
+
+  ErrorPresenter& Presenter() { return presenter_; }
+  SessionObservers& Observers() { return observers_; }
+
+  // Wraps the window's controls and port. Failures of the record are told
+  // through `warnings` (the window's own box), from the event loop, once;
+  // the console goes on without a record. Later calls change nothing.
+  void Attach(const FormControls& controls, Port& port, Scheduler& scheduler, HandlerGuard& guard,
+              ObservedPort::AccessCodeSource accessCode, ObservedPort::SerialPath serialPath);
+  FormControls Controls();
+  Port& ObservedPortInUse() { return *port_; }
+
+ private:
+  void Warn(const Failure& why);
+
+  SessionObservers observers_;
+  ObservedErrorPresenter presenter_;
+  std::optional<Failure> untold_;  // a failure before Attach
+  SessionRecordFile file_;
+  SessionRecorder recorder_;
+  std::unique_ptr<ObservedControls> controls_;
+  std::unique_ptr<ObservedPort> port_;
+  Scheduler* scheduler_ = nullptr;
+  HandlerGuard* guard_ = nullptr;
+  MessageBox* warnings_ = nullptr;
+};
+
+}  // namespace zmt
