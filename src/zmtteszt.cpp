@@ -25,8 +25,8 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   // Answered before Qt looks for a display: none of these needs one.
-  if (const auto request = zmt::ReadCommandLine(argc, argv);
-      request.kind != zmt::CommandLineRequest::Kind::Run) {
+  const auto request = zmt::ReadCommandLine(argc, argv);
+  if (request.kind != zmt::CommandLineRequest::Kind::Run) {
     return zmt::AnswerCommandLine(request, ZMT_VERSION, stdout, stderr);
   }
 #ifndef _WIN32
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     std::optional<zmt::PlatformStartGuard> startGuard(std::in_place);
     QApplication app(argc, argv);
     startGuard.reset();
-    zmt::ConsoleApp console(QCoreApplication::applicationFilePath().toStdString());
+    zmt::ConsoleApp console(QCoreApplication::applicationFilePath().toStdString(),
+                            request.recordPath);
     // Caught once the console stands: a signal before that still ends the
     // program on the spot, with nothing typed yet to lose.
     zmt::CloseOnSignal closeOnSignal(console.Window(), zmt::end_signals::Install());

@@ -1,7 +1,9 @@
 #pragma once
 // Everything the running console is made of, wired together: the error
-// reporting, the window, the port component and Form1.
+// reporting, the window, the port component and Form1, and the session
+// record when one is kept.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/ini_document.h"
@@ -11,27 +13,40 @@
 #include "event/handler_guard.h"
 #include "event/qt/qt_scheduler.h"
 #include "link/qt/qt_port.h"
+#include "session/session_recording.h"
 #include "zmt_zered.h"
 
 namespace zmt {
 
 class ConsoleApp {
  public:
-  // executablePath places the settings file (LocateSettings); runs FormCreate.
-  explicit ConsoleApp(const std::string& executablePath);
+  // executablePath places the settings file (LocateSettings); recordPath is
+  // --record's file, which wins over the settings file's [RECORD]. Runs
+  // FormCreate.
+  explicit ConsoleApp(const std::string& executablePath,
+                      const std::optional<std::string>& recordPath = std::nullopt);
 
   MainWindow& Window() { return window_; }
   QtPort& Port() { return port_; }
   TForm1& Form1() { return form1_; }
   ErrorReporter& Reporter() { return reporter_; }
+  // Null when the console keeps no record.
+  SessionRecording* Recording() { return recording_.get(); }
 
  private:
+  // Form1's controls and port: the window's own, or watched by the record.
+  FormControls ControlsInUse();
+  zmt::Port& PortInUse();
+  void AttachRecording();
+
   QtScheduler scheduler_;
   QtErrorPresenter presenter_;
-  ErrorReporter reporter_{scheduler_, presenter_};
+  std::unique_ptr<IniDocument> settings_;  // read once, then Form1's
+  SerialDevices serialDevices_;            // the settings file's [PORTS]
+  std::unique_ptr<SessionRecording> recording_;
+  ErrorReporter reporter_;
   HandlerGuard guard_{reporter_};
   MainWindow window_{guard_};
-  std::unique_ptr<IniDocument> settings_;  // read once, then Form1's
   QtPort port_;
   TForm1 form1_;
 };

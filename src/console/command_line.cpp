@@ -43,28 +43,51 @@ bool WriteLine(std::FILE* stream, const std::string& line) {
          std::fflush(stream) == 0;
 }
 
+// A request that ends the program before its window.
+CommandLineRequest Ends(CommandLineRequest::Kind kind, std::string argument) {
+  CommandLineRequest request;
+  request.kind = kind;
+  request.argument = std::move(argument);
+  return request;
+}
+
 }  // namespace
 
 CommandLineRequest ReadCommandLine(int argc, const char* const* argv) {
+  std::optional<std::string> recordPath;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") return {CommandLineRequest::Kind::Help, {}};
-    if (arg == "--version") return {CommandLineRequest::Kind::Version, {}};
+    if (arg == "--help" || arg == "-h") return Ends(CommandLineRequest::Kind::Help, "");
+    if (arg == "--version") return Ends(CommandLineRequest::Kind::Version, "");
+    if (arg == "--record") {
+      // A missing file name is a usage error, not a record in a file named "".
+      if (i + 1 >= argc || *argv[i + 1] == '\0')
+        return Ends(CommandLineRequest::Kind::Unknown, "--record");
+      recordPath = argv[++i];
+      continue;
+    }
+    if (arg.substr(0, 9) == "--record=") {
+      if (arg.size() == 9) return Ends(CommandLineRequest::Kind::Unknown, std::string(arg));
+      recordPath = std::string(arg.substr(9));
+      continue;
+    }
     std::string_view name = arg;
     if (name.substr(0, 2) == "--") {
       name.remove_prefix(2);
     } else if (name.substr(0, 1) == "-") {
       name.remove_prefix(1);
     } else {
-      return {CommandLineRequest::Kind::Unknown, std::string(arg)};
+      return Ends(CommandLineRequest::Kind::Unknown, std::string(arg));
     }
     if (Names(kQtOptionsWithValue, name)) {
       ++i;  // its value, whatever it looks like, as Qt reads it
     } else if (!Names(kQtFlags, name) && !PrefixedBy(kQtOptionsWithEquals, name)) {
-      return {CommandLineRequest::Kind::Unknown, std::string(arg)};
+      return Ends(CommandLineRequest::Kind::Unknown, std::string(arg));
     }
   }
-  return {};
+  CommandLineRequest run;
+  run.recordPath = std::move(recordPath);
+  return run;
 }
 
 int AnswerCommandLine(const CommandLineRequest& request, const char* version, std::FILE* out,

@@ -1,8 +1,9 @@
 #pragma once
-// What the command line asks of the program before any window. The console
-// has no options of its own beyond --help and --version; Qt's documented
+// What the command line asks of the program before any window. The console's
+// own options are --help, --version and --record FILE; Qt's documented
 // options pass through untouched, for QApplication to take them out.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace zmt {
@@ -16,6 +17,8 @@ struct CommandLineRequest {
   enum class Kind { Run, Help, Version, Unknown };
   Kind kind = Kind::Run;
   std::string argument;  // Unknown: the first argument the console does not know
+  // --record FILE (or --record=FILE): the session record's file; the last one counts.
+  std::optional<std::string> recordPath;
 };
 
 // Reads the arguments in order; the first one that ends the program decides.

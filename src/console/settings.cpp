@@ -1,5 +1,7 @@
 #include "console/settings.h"
 
+#include <filesystem>
+
 namespace zmt {
 
 void LoadSettings(const FormControls& c, const IniDocument& file) {
@@ -26,6 +28,20 @@ std::optional<std::string> ReadAccessCodeText(const IniDocument& file) {
   std::string text = file.ReadString(kServiceSection, "ACCESSCODE", missing);
   if (text == missing) return std::nullopt;
   return text;
+}
+
+std::optional<std::string> ReadRecordPath(const IniDocument& file) {
+  const std::string path = file.ReadString(kRecordSection, "FILE", "");
+  if (path.empty() || file.ReadInteger(kRecordSection, "ON", 1) == 0) return std::nullopt;
+  const std::filesystem::path named(path);
+  if (named.is_absolute()) return path;
+  // Beside the settings file, not wherever the program happened to start.
+  return (std::filesystem::path(file.Path()).parent_path() / named).string();
+}
+
+std::optional<std::string> RecordPathInUse(const std::optional<std::string>& option,
+                                           const IniDocument& file) {
+  return option ? option : ReadRecordPath(file);
 }
 
 void SaveSettings(const FormControls& c, IniDocument& file) {

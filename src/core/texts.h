@@ -193,8 +193,9 @@ inline constexpr const char* kDisplayUnreachable =
 
 // Command line
 inline constexpr const char* kUsage =
-    "Használat: zmtteszt [--help | --version | a Qt kapcsolói, például -platform xcb] - a ZMT "
-    "rádiós eszköz tesztkonzolja, grafikus kijelzőn fut.";
+    "Használat: zmtteszt [--help | --version | --record FÁJL | a Qt kapcsolói, például -platform "
+    "xcb] - a ZMT rádiós eszköz tesztkonzolja, grafikus kijelzőn fut; --record: a munkamenet "
+    "eseményei JSON sorokként a FÁJL végére.";
 // Followed by the argument, then the hint.
 inline constexpr const char* kUnknownArgument = "zmtteszt: ismeretlen kapcsoló vagy argumentum: ";
 inline constexpr const char* kUnknownArgumentHint = " (a használatot a zmtteszt --help írja ki)";

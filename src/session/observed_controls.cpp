@@ -31,11 +31,10 @@ ErrorPresenter::Choice ObservedErrorPresenter::Present(const std::string& text) 
 
 FormControls ObservedControls::Controls() {
   const FormControls& c = base;
-  return FormControls{c.form,       c.chkCom,     c.shpCom,       c.chkTcp,  c.shpTCP,
-                      c.cbCom,      c.edtTCP,     c.cbBaud,       c.edtPort, c.chkService,
-                      c.shpService, c.pb1,        c.edtMachineID, c.lbCmd,   c.cbCmd,
-                      c.btnSend,    c.lbparam,    c.cbParam,      edtRecieve, mmRecieve,
-                      c.btnClose,   c.tmr0,       c.tmr1,         box};
+  return FormControls{c.form,         c.chkCom,  c.shpCom,   c.chkTcp,     c.shpTCP,     c.cbCom,
+                      c.edtTCP,       c.cbBaud,  c.edtPort,  c.chkService, c.shpService, c.pb1,
+                      c.edtMachineID, c.lbCmd,   c.cbCmd,    c.btnSend,    c.lbparam,    c.cbParam,
+                      edtRecieve,     mmRecieve, c.btnClose, c.tmr0,       c.tmr1,       box};
 }
 
 }  // namespace zmt

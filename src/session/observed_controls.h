@@ -61,8 +61,10 @@ class ObservedErrorPresenter : public ErrorPresenter {
 // The answer field, the log and the box watched; every other control as it is.
 struct ObservedControls {
   ObservedControls(const FormControls& c, const SessionObservers& observers)
-      : edtRecieve(c.edtRecieve, observers), mmRecieve(c.mmRecieve, observers),
-        box(c.box, observers), base(c) {}
+      : edtRecieve(c.edtRecieve, observers),
+        mmRecieve(c.mmRecieve, observers),
+        box(c.box, observers),
+        base(c) {}
   FormControls Controls();
 
   ObservedEdit edtRecieve;

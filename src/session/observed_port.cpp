@@ -34,7 +34,8 @@ std::string ObservedPort::Device() const {
     const bool ipv6 = address_.find(':') != std::string::npos;
     return "tcp:" + (ipv6 ? "[" + address_ + "]" : address_) + ":" + tcpPort_;
   }
-  return "serial:" + (serialPath_ ? serialPath_(comNumber_) : "COM" + std::to_string(comNumber_));
+  const std::string path = serialPath_ ? serialPath_(comNumber_) : "";
+  return "serial:" + (path.empty() ? "COM" + std::to_string(comNumber_) : path);
 }
 
 void ObservedPort::SetOpen(bool open) {
