@@ -1,0 +1,187 @@
+// The window's session record on the virtual clock: Form1 on the headless
+// controls and port, watched through the session's decorators, against a
+// scripted device; the record is read back from its file.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <memory>
+#include <sstream>
+
+#include "console/headless/headless_form.h"
+#include "core/texts.h"
+#include "record/record_format.h"
+#include "session/session_recording.h"
+#include "support/recording_presenter.h"
+#include "support/scripted_device.h"
+#include "support/temp_dir.h"
+#include "zmt_zered.h"
+
+namespace zmt {
+namespace {
+
+using test_support::TempDir;
+
+struct RecordedConsole {
+  explicit RecordedConsole(std::string path = {})
+      : recordPath(path.empty() ? dir.Path("session.jsonl") : std::move(path)),
+        recording(recordPath, presenter) {
+    recording.Attach(ui.controls(), port, ui.loop, ui.guard,
+                     [this] { return form->ServiceAccessCode; }, {});
+    form = std::make_unique<TForm1>(recording.Controls(), recording.ObservedPortInUse(),
+                                    std::make_unique<IniDocument>(dir.Path("zmtteszt.ini")));
+    ui.guard.Run([this] { form->FormCreate(); });
+  }
+
+  // Every kind of event: a box, the link, the service request and its
+  // confirmation, a command and its answer, an answer that cannot be read,
+  // the operator's close, an open that fails and a link that is lost.
+  void RunSession() {
+    ui.edtMachineID.SetText("7");
+    ui.btnSend.Click();  // outside service mode: a warning box
+    ui.chkTcp.Click();
+    ui.chkService.Click();
+    Exchange();
+    ui.cbCmd.Pick(10);  // VER
+    ui.btnSend.Click();
+    Exchange();
+    ui.cbCmd.Pick(5);  // GDN, which the device leaves unanswered
+    ui.btnSend.Click();
+    port.Receive(std::string("\x01\xFFV\r\n", 5));  // no hexadecimal number: an error report
+    ui.loop.Advance(100);
+    ui.chkTcp.Click();  // the operator closes the link
+    port.failOpen = true;
+    ui.chkTcp.Click();
+    port.failOpen = false;
+    ui.loop.Advance(100);
+    if (!ui.chkTcp.Checked()) ui.chkTcp.Click();
+    port.DropConnection();
+    ui.loop.Advance(100);
+  }
+  void Exchange() {
+    device.Answer();
+    ui.loop.Advance(100);
+  }
+
+  std::vector<QJsonObject> Records() const {
+    std::vector<QJsonObject> records;
+    std::istringstream lines(dir.Read("session.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+      QJsonParseError error{};
+      const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+      EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+      records.push_back(doc.object());
+    }
+    return records;
+  }
+
+  TempDir dir;
+  headless::HeadlessForm ui;
+  test_support::RecordingPresenter presenter;
+  std::string recordPath;
+  SessionRecording recording;
+  ErrorReporter reporter{ui.loop, recording.Presenter()};
+  HandlerGuard guard{reporter};
+  headless::HeadlessPort port{ui.loop, guard};
+  std::unique_ptr<TForm1> form;
+  test_support::ScriptedDevice device{port, ui.loop, 7};
+};
+
+std::string Text(const QJsonObject& record, const char* field) {
+  return record.value(QLatin1String(field)).toString().toStdString();
+}
+
+TEST(SessionRecord, EveryEventOfTheSessionIsOneJsonLineInOrder) {
+  RecordedConsole console;
+  console.RunSession();
+  ASSERT_TRUE(console.form->ServiceActive || !console.port.Open());
+
+  struct Expected {
+    const char* event;
+    const char* field;
+    std::string value;
+  };
+  const std::vector<Expected> expected = {
+      {"box", "detail", texts::kSendOnlyInServiceMode},
+      {"link-open", "device", "tcp:127.0.0.1:23"},
+      {"write", "command", "<szervízmód kérés, gépcím 7>"},
+      {"answer", "raw", "SS"},
+      {"write", "command", ":VER;"},
+      {"answer", "answer", "01.07"},  // what the field shows, not the raw line
+      {"write", "command", ":GDN;"},
+      {"answer", "raw_hex", "01FF56"},
+      {"error-report", "answer", texts::kErrorReportContinue},
+      {"link-close", "device", "tcp:127.0.0.1:23"},
+      {"link", "verdict", "link-failed"},
+      {"box", "answer", "OK"},
+      {"link-open", "device", "tcp:127.0.0.1:23"},
+      {"link", "verdict", "link-lost"},
+  };
+  const auto records = console.Records();
+  std::string events;
+  for (const auto& r : records) events += Text(r, "event") + " ";
+  ASSERT_EQ(records.size(), expected.size()) << events;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(Text(records[i], "event"), expected[i].event) << i << ": " << events;
+    EXPECT_EQ(Text(records[i], expected[i].field), expected[i].value) << i;
+  }
+  // The fields zmtctl's records have, and the window's own readings.
+  EXPECT_EQ(records[3].value("raw_hex").toString(), "5353");
+  EXPECT_EQ(records[5].value("raw").toString(), "V01.07");
+  EXPECT_TRUE(records[7].value("raw").isNull());  // bytes a terminal must not see
+  EXPECT_EQ(records[7].value("address").toInt(), 7);
+  // The failed open's record says what its box says below the first line.
+  const std::string boxText = Text(records[11], "detail");
+  EXPECT_EQ(Text(records[10], "detail"), boxText.substr(boxText.find('\n') + 1));
+  EXPECT_EQ(records[0].keys().size(), 15);
+}
+
+TEST(SessionRecord, NeverHoldsTheAccessCode) {
+  RecordedConsole console;
+  console.RunSession();
+  const std::string file = console.dir.Read("session.jsonl");
+  ASSERT_NE(file.find("szervízmód kérés"), std::string::npos);
+  const std::string code(kDefaultAccessCode.begin(), kDefaultAccessCode.end());
+  std::string lower = HexBytes(code);
+  for (char& c : lower) c = static_cast<char>(std::tolower(c));
+  for (const std::string& trace :
+       {code, HexBytes(code), lower, code.substr(0, 4), HexBytes(code.substr(0, 4))}) {
+    EXPECT_EQ(file.find(trace), std::string::npos) << HexBytes(trace);
+  }
+}
+
+TEST(SessionRecord, AFileThatCannotBeWrittenIsToldOnceAndTheConsoleGoesOn) {
+  TempDir elsewhere;
+  for (const std::string& path :
+       {elsewhere.Path("missing/session.jsonl"), elsewhere.Path(""), std::string("/dev/full")}) {
+    RecordedConsole console(path);
+    console.RunSession();
+    int warnings = 0;
+    for (const auto& box : console.ui.box.shown) {
+      if (box.text.find(texts::kRecordGoesOn) == std::string::npos) continue;
+      ++warnings;
+      EXPECT_EQ(box.kind, MessageKind::Warning);
+      EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(warnings, 1) << path;
+    // The session itself ran: every command went out, the error was reported.
+    EXPECT_EQ(console.port.written.size(), 3u) << path;
+    EXPECT_EQ(console.presenter.texts.size(), 1u) << path;
+  }
+}
+
+TEST(SessionRecord, ItsObserversAreManyAndSeeTheLog) {
+  struct LogWatch : SessionObserver {
+    void OnLogLine(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+  } graph;
+  RecordedConsole console;
+  console.recording.Observers().Add(graph);
+  console.RunSession();
+  EXPECT_EQ(graph.lines, console.ui.mmRecieve.Lines());
+  EXPECT_FALSE(graph.lines.empty());
+  EXPECT_FALSE(console.Records().empty());  // the record still writes
+}
+
+}  // namespace
+}  // namespace zmt
