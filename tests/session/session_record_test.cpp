@@ -10,6 +10,7 @@
 
 #include "console/headless/headless_form.h"
 #include "core/texts.h"
+#include "protocol/service_frame.h"
 #include "record/record_format.h"
 #include "session/session_recording.h"
 #include "support/recording_presenter.h"
@@ -23,9 +24,10 @@ namespace {
 using test_support::TempDir;
 
 struct RecordedConsole {
-  explicit RecordedConsole(std::string path = {})
+  explicit RecordedConsole(std::string path = {}, const std::string& ini = {})
       : recordPath(path.empty() ? dir.Path("session.jsonl") : std::move(path)),
         recording(recordPath, presenter) {
+    if (!ini.empty()) dir.Write("zmtteszt.ini", ini);
     recording.Attach(ui.controls(), port, ui.loop, ui.guard,
                      [this] { return form->ServiceAccessCode; }, {});
     form = std::make_unique<TForm1>(recording.Controls(), recording.ObservedPortInUse(),
@@ -137,16 +139,23 @@ TEST(SessionRecord, EveryEventOfTheSessionIsOneJsonLineInOrder) {
 }
 
 TEST(SessionRecord, NeverHoldsTheAccessCode) {
-  RecordedConsole console;
-  console.RunSession();
-  const std::string file = console.dir.Read("session.jsonl");
-  ASSERT_NE(file.find("szervízmód kérés"), std::string::npos);
-  const std::string code(kDefaultAccessCode.begin(), kDefaultAccessCode.end());
-  std::string lower = HexBytes(code);
-  for (char& c : lower) c = static_cast<char>(std::tolower(c));
-  for (const std::string& trace :
-       {code, HexBytes(code), lower, code.substr(0, 4), HexBytes(code.substr(0, 4))}) {
-    EXPECT_EQ(file.find(trace), std::string::npos) << HexBytes(trace);
+  // The default code, and one of printable bytes that JSON would carry
+  // unescaped, as the settings file may name it.
+  const std::string printable = "KEYCODE!";
+  for (const std::string& code :
+       {std::string(kDefaultAccessCode.begin(), kDefaultAccessCode.end()), printable}) {
+    RecordedConsole console({}, "[SERVICE]\nACCESSCODE=" + HexBytes(code) + "\n");
+    console.device.replies[ServiceRequestFrame(*console.form->ServiceAccessCode, 7)] = "SS\r\n";
+    console.RunSession();
+    ASSERT_TRUE(console.presenter.texts.size() == 1);  // the session reached its end
+    const std::string file = console.dir.Read("session.jsonl");
+    ASSERT_NE(file.find("szervízmód kérés"), std::string::npos);
+    std::string lower = HexBytes(code);
+    for (char& c : lower) c = static_cast<char>(std::tolower(c));
+    for (const std::string& trace : {code, HexBytes(code), lower, code.substr(0, 4),
+                                     HexBytes(code.substr(0, 4)), lower.substr(0, 8)}) {
+      EXPECT_EQ(file.find(trace), std::string::npos) << HexBytes(trace);
+    }
   }
 }
 

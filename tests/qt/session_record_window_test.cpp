@@ -1,0 +1,89 @@
+// The real window keeping its session record against the device simulator
+// running as a separate process: the record holds each kind of event in
+// the order it happened, and the next session adds to it.
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/texts.h"
+#include "support/box_reader.h"
+#include "support/console_under_test.h"
+#include "support/simulator.h"
+
+namespace zmt {
+
+using test_support::Click;
+using test_support::Find;
+using test_support::Simulator;
+using test_support::TempDir;
+
+class SessionRecordWindowTest : public QObject {
+  Q_OBJECT
+
+  static QStringList Events(const std::string& text) {
+    QStringList events;
+    for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
+      if (line.isEmpty()) continue;
+      QJsonParseError error{};
+      const QJsonObject record = QJsonDocument::fromJson(line, &error).object();
+      if (error.error != QJsonParseError::NoError) return {"not JSON: " + QString(line)};
+      events << record.value("event").toString() + " " + record.value("command").toString();
+    }
+    return events;
+  }
+
+ private slots:
+  void theSessionIsRecordedInOrderAndTheNextOneAppends() {
+    Simulator sim;
+    TempDir dir;
+    dir.Write("zmtteszt.ini", "[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + sim.Port() +
+                                  "\nMACHINEID=0\n[RECORD]\nFILE=session.jsonl\n");
+    test_support::BoxReader boxes;
+    {
+      auto app = test_support::StartConsole(dir);
+      QWidget& w = app->Window();
+      Click(w, "chkTcp");
+      Click(w, "chkService");
+      QVERIFY(QTest::qWaitFor([&] { return app->Form1().ServiceActive; }, 5000));
+      auto* cbCmd = Find<QComboBox>(w, "cbCmd");
+      cbCmd->setFocus();
+      QTest::keyClick(cbCmd, Qt::Key_End);  // VER, the last row
+      Click(w, "btnSend");
+      auto* answer = Find<QLineEdit>(w, "edtRecieve");
+      QVERIFY(QTest::qWaitFor([&] { return !answer->text().isEmpty(); }, 5000));
+      Click(w, "chkService");
+      QVERIFY(QTest::qWaitFor([&] { return !app->Form1().ServiceActive; }, 5000));
+      Click(w, "btnSend");  // outside service mode: a warning box
+      QCOMPARE(boxes.texts.size(), 1);
+      Click(w, "chkTcp");
+    }
+    const std::string first = dir.Read("session.jsonl");
+    const QStringList expected = {
+        "link-open ", QString::fromUtf8("write <szervízmód kérés, gépcím 0>"),
+        "answer ",    "write :VER;",
+        "answer ",    "write :NORM;",
+        "answer ",    "box ",
+        "link-close "};
+    QCOMPARE(Events(first), expected);
+    QVERIFY(first.find(texts::kSendOnlyInServiceMode) != std::string::npos);
+
+    // The option names the same file: the next session adds to it.
+    {
+      ConsoleApp app(dir.Path("zmtteszt"), dir.Path("session.jsonl"));
+      Click(app.Window(), "chkTcp");
+      QVERIFY(QTest::qWaitFor([&] { return app.Port().Open(); }, 5000));
+      Click(app.Window(), "chkTcp");
+    }
+    const std::string both = dir.Read("session.jsonl");
+    QCOMPARE(both.substr(0, first.size()), first);
+    QCOMPARE(Events(both.substr(first.size())), QStringList({"link-open ", "link-close "}));
+  }
+};
+
+}  // namespace zmt
+
+QTEST_MAIN(zmt::SessionRecordWindowTest)
+#include "session_record_window_test.moc"
