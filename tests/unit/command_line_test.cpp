@@ -36,6 +36,13 @@ TEST(CommandLine, QtOptionsPassAndTheFirstArgumentThatEndsTheProgramDecides) {
       {{"-platform=xcb"}, Kind::Unknown, "-platform=xcb"},
       {{"-stylefusion"}, Kind::Unknown, "-stylefusion"},
       {{"-reverse", "stray"}, Kind::Unknown, "stray"},
+      // The record's file, whatever it looks like; without one, a usage error.
+      {{"--record", "a.jsonl", "-reverse"}, Kind::Run, ""},
+      {{"--record", "--help"}, Kind::Run, ""},
+      {{"--record=a.jsonl"}, Kind::Run, ""},
+      {{"--record"}, Kind::Unknown, "--record"},
+      {{"--record", ""}, Kind::Unknown, "--record"},
+      {{"--record="}, Kind::Unknown, "--record="},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv{"zmtteszt"};
@@ -46,6 +53,12 @@ TEST(CommandLine, QtOptionsPassAndTheFirstArgumentThatEndsTheProgramDecides) {
     EXPECT_EQ(request.kind, c.kind) << shown;
     EXPECT_EQ(request.argument, c.unknown) << shown;
   }
+}
+
+TEST(CommandLine, RecordNamesTheLastFileGiven) {
+  const char* argv[] = {"zmtteszt", "--record", "a.jsonl", "--record=b c.jsonl"};
+  EXPECT_EQ(ReadCommandLine(4, argv).recordPath, "b c.jsonl");
+  EXPECT_EQ(ReadCommandLine(1, argv).recordPath, std::nullopt);
 }
 
 }  // namespace

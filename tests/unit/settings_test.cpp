@@ -1,4 +1,6 @@
 // The settings through Form1: loaded at start-up, written at every close.
+#include "console/settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -226,6 +228,31 @@ TEST(Settings, AFileThatCannotBeReadIsReportedAtTheStartAndNotOverwritten) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.Path("zmtteszt.ini").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(Settings, TheRecordIsNamedByHandAndTheOptionWins) {
+  struct Case {
+    const char* file;
+    std::optional<std::string> option;
+    std::optional<std::string> record;  // "@" stands for the settings file's folder
+  } cases[] = {
+      {"", std::nullopt, std::nullopt},
+      {"[RECORD]\nFILE=/var/log/zmt.jsonl\n", std::nullopt, "/var/log/zmt.jsonl"},
+      {"[RECORD]\nFILE=/var/log/zmt.jsonl\nON=1\n", std::nullopt, "/var/log/zmt.jsonl"},
+      {"[RECORD]\nFILE=/var/log/zmt.jsonl\nON=0\n", std::nullopt, std::nullopt},
+      {"[RECORD]\nON=1\n", std::nullopt, std::nullopt},
+      {"[record]\nfile=napló.jsonl\n", std::nullopt, "@/napló.jsonl"},
+      {"[RECORD]\nFILE=/var/log/zmt.jsonl\nON=0\n", "/tmp/x.jsonl", "/tmp/x.jsonl"},
+      {"", "rel.jsonl", "rel.jsonl"},  // as the shell gave it: from where it started
+  };
+  for (const auto& c : cases) {
+    test_support::TempDir dir;
+    const std::string path = dir.Write("zmtteszt.ini", c.file);
+    const IniDocument file(path);
+    auto expected = c.record;
+    if (expected && (*expected)[0] == '@') expected = dir.Path(expected->substr(2));
+    EXPECT_EQ(RecordPathInUse(c.option, file), expected) << c.file;
+  }
 }
 
 }  // namespace
