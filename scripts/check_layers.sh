@@ -18,6 +18,7 @@ rules=(
   "console              core event console"
   "console/headless     core event console"
   "console/qt           core event console"
+  "graph                core event protocol graph"
   "record               core record"
   "script               core protocol script"
   "run                  core event protocol record run"
