@@ -19,6 +19,7 @@ rules=(
   "console/headless     core event console"
   "console/qt           core event console"
   "graph                core event protocol graph"
+  "graph/qt             core event console graph"
   "record               core record"
   "script               core protocol script"
   "run                  core event protocol record run"

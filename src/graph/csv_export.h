@@ -1,6 +1,7 @@
 #pragma once
 // The store's readings as CSV, oldest first across the series: local time
-// in ISO form to the millisecond, the series, the value.
+// in ISO form to the millisecond, the series, the value. Readings of one
+// millisecond come in the order of their series (first seen first).
 #include <cstdint>
 #include <functional>
 #include <string>
