@@ -82,9 +82,6 @@ TEST(IntegerText, DecimalText) {
   EXPECT_EQ(DecimalText(2147483647), "2147483647");
 }
 
-}  // namespace
-}  // namespace zmt
-
 // Readings are base 10 as the decoder writes them, and past 32 bits: no
 // blanks, prefixes or "+" that TryReadInteger would take.
 TEST(IntegerText, TryReadDecimalTakesPlainBase10Only) {
@@ -110,3 +107,6 @@ TEST(IntegerText, TryReadDecimalTakesPlainBase10Only) {
   for (const auto& [text, value] : cases) EXPECT_EQ(TryReadDecimal(text), value) << text;
   EXPECT_EQ(DecimalText64(INT64_MIN), "-9223372036854775808");
 }
+
+}  // namespace
+}  // namespace zmt
