@@ -18,6 +18,8 @@ rules=(
   "console              core event console"
   "console/headless     core event console"
   "console/qt           core event console"
+  "graph                core event protocol graph"
+  "graph/qt             core event console graph"
   "record               core record"
   "session              core event protocol record session"
   "script               core protocol script"

@@ -1,6 +1,7 @@
 #include "core/integer_text.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "core/errors.h"
 
@@ -88,5 +89,27 @@ std::string HexText(std::int32_t value, int minWidth) {
 }
 
 std::string DecimalText(std::int32_t value) { return std::to_string(value); }
+
+std::optional<std::int64_t> TryReadDecimal(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  // Accumulated negative, so the most negative value reads as well.
+  std::int64_t value = 0;
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    const int digit = ch - '0';
+    if (value < (kLowest + digit) / 10) return std::nullopt;
+    value = value * 10 - digit;
+  }
+  if (!negative) {
+    if (value == kLowest) return std::nullopt;
+    return -value;
+  }
+  return value;
+}
+
+std::string DecimalText64(std::int64_t value) { return std::to_string(value); }
 
 }  // namespace zmt

@@ -14,6 +14,10 @@ namespace zmt {
 // nothing after the last digit. Returns nothing for any other text.
 std::optional<std::int32_t> TryReadInteger(std::string_view text);
 
+// Reads base 10 exactly as DecimalText writes it (leading zeros allowed):
+// an optional "-", then digits, nothing else; nothing past 64 bits.
+std::optional<std::int64_t> TryReadDecimal(std::string_view text);
+
 // As TryReadInteger, but a text that is not an integer text raises ConvertError.
 std::int32_t ReadInteger(std::string_view text);
 
@@ -26,5 +30,7 @@ std::string HexText(std::int32_t value, int minWidth);
 
 // Base 10 with a leading "-" for negative values and no leading zeros.
 std::string DecimalText(std::int32_t value);
+// The same for 64 bits.
+std::string DecimalText64(std::int64_t value);
 
 }  // namespace zmt

@@ -218,4 +218,28 @@ inline constexpr const char* kPortsNone =
     "USB soros átalakító, és hogy betöltődött-e az illesztőprogramja: csatlakoztatás után a "
     "sudo dmesg kimenetének végén meg kell jelennie az eszköznek (például ttyUSB0 vagy ttyACM0).";
 
+// The graph window: readings over time.
+inline constexpr const char* kGraphTitle = "Grafikon";
+inline constexpr const char* kGraphCanvasName = "Mért értékek grafikonja";
+inline constexpr const char* kGraphSeriesName = "Sorozatok";
+inline constexpr const char* kGraphRepeatLabel = "Ismétlés (ms):";
+inline constexpr const char* kGraphStart = "Indítás";
+inline constexpr const char* kGraphStop = "Leállítás";
+inline constexpr const char* kGraphStartName = "Küldés ismétlésének indítása";
+inline constexpr const char* kGraphStopName = "Küldés ismétlésének leállítása";
+inline constexpr const char* kGraphFollow = "Követés";
+inline constexpr const char* kGraphFollowName = "A legújabb érték követése";
+inline constexpr const char* kGraphSaveImage = "Kép mentése…";
+inline constexpr const char* kGraphSaveData = "Adatok mentése…";
+inline constexpr const char* kGraphImageFilter = "PNG kép (*.png)";
+inline constexpr const char* kGraphDataFilter = "CSV fájl (*.csv)";
+inline constexpr const char* kGraphStatusName = "A grafikon állapota";
+inline constexpr const char* kGraphNoReadings = "Még nincs mért érték.";
+// Followed by the reason the main window gives.
+inline constexpr const char* kGraphPollingStopped = "Az ismétlés leállt: ";
+inline constexpr const char* kGraphWindowClosed = "a grafikon ablaka bezárult";
+inline constexpr const char* kGraphImageFailed = "Nem sikerült a képet menteni: ";
+inline constexpr const char* kGraphDataFailed = "Nem sikerült az adatokat menteni: ";
+inline constexpr const char* kGraphCsvHeader = "idő,sorozat,érték";
+
 }  // namespace zmt::texts

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 #include "core/errors.h"
 
@@ -79,6 +80,32 @@ TEST(IntegerText, DecimalText) {
   EXPECT_EQ(DecimalText(-1), "-1");
   EXPECT_EQ(DecimalText(INT32_MIN), "-2147483648");
   EXPECT_EQ(DecimalText(2147483647), "2147483647");
+}
+
+// Readings are base 10 as the decoder writes them, and past 32 bits: no
+// blanks, prefixes or "+" that TryReadInteger would take.
+TEST(IntegerText, TryReadDecimalTakesPlainBase10Only) {
+  const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+      {"0", 0},
+      {"683", 683},
+      {"0683", 683},
+      {"-5", -5},
+      {"12648430", 12648430},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"$FF", std::nullopt},
+      {"0x10", std::nullopt},
+      {"01.07", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(TryReadDecimal(text), value) << text;
+  EXPECT_EQ(DecimalText64(INT64_MIN), "-9223372036854775808");
 }
 
 }  // namespace

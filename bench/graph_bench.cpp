@@ -1,0 +1,106 @@
+// Prints what the graph costs over a day: 864 000 readings (ten a second)
+// fed into the store, then the whole day and its last minute drawn into an
+// offscreen image 1000 pixels wide, each beside the reference, a plain
+// 1000-point polyline drawn into the same image: time per draw and its
+// ratio, the buckets a draw reads, resident memory and the store's bytes per
+// reading. A measurement, not a test.
+//
+// Usage: graph_bench [draws]
+#include <malloc.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "graph/qt/graph_painter.h"
+#include "graph/series_store.h"
+#include "support/memory.h"
+
+namespace {
+
+constexpr std::int64_t kDay = 86'400'000;
+constexpr int kWidth = 1000;
+constexpr int kHeight = 400;
+
+// The median time of one draw, in microseconds.
+double MedianMicros(int draws, const std::function<void()>& draw) {
+  std::vector<double> times;
+  for (int i = 0; i < draws; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    draw();
+    times.push_back(clock.nsecsElapsed() / 1000.0);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  const int draws = argc >= 2 ? std::atoi(argv[1]) : 200;
+
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  QPainter painter(&image);
+  malloc_trim(0);
+  const long before = zmt::test_support::ResidentKilobytes();
+
+  zmt::SeriesStore store;
+  QElapsedTimer feedClock;
+  feedClock.start();
+  std::int64_t readings = 0;
+  for (std::int64_t t = 0; t < kDay; t += 100, ++readings) {
+    const double wave = 3300 + 200 * std::sin(static_cast<double>(t) / 3'600'000.0);
+    store.Add(":VDD;", t, static_cast<std::int64_t>(wave) + (t / 100) % 17);
+  }
+  const double feedMs = feedClock.nsecsElapsed() / 1e6;
+  const long grown = zmt::test_support::ResidentKilobytes() - before;
+
+  // The reference: the least any drawing of 1000 points costs.
+  QPolygonF polyline;
+  for (int i = 0; i < kWidth; ++i) {
+    polyline << QPointF(i + 0.5, kHeight / 2.0 + 150 * std::sin(i / 40.0));
+  }
+  const double reference = MedianMicros(draws, [&] {
+    painter.fillRect(image.rect(), Qt::white);
+    painter.setPen(QPen(Qt::blue, 1));
+    painter.drawPolyline(polyline);
+  });
+
+  const std::int64_t origin = QDateTime::currentMSecsSinceEpoch() - kDay;
+  struct View {
+    const char* name;
+    zmt::GraphView view;
+  };
+  const View views[] = {{"whole day", {0, kDay}}, {"last minute", {kDay - 60'000, kDay}}};
+  std::printf("graph bench: %lld readings (a day at 10/s) fed in %.0f ms (%.2f us a reading)\n",
+              static_cast<long long>(readings), feedMs, feedMs * 1000 / readings);
+  std::printf(
+      "store: %.1f MB counted (%.1f B a reading), bound %.0f MB; resident growth %.1f MB "
+      "(%.1f B a reading)\n",
+      store.Bytes() / 1048576.0, static_cast<double>(store.Bytes()) / readings,
+      store.ByteBound() / 1048576.0, grown / 1024.0, grown * 1024.0 / readings);
+  std::printf("%-28s | %10s | %8s | %6s\n", "draw into 1000 x 400", "us a draw", "buckets",
+              "ratio");
+  std::printf("%-28s | %10.1f | %8d | %6.2f\n", "reference: 1000-pt polyline", reference, kWidth,
+              1.0);
+  for (const View& v : views) {
+    std::size_t buckets = 0;
+    const double us = MedianMicros(draws, [&] {
+      buckets = zmt::PaintGraph(painter, image.rect(), store, {}, v.view, origin);
+    });
+    std::printf("%-28s | %10.1f | %8zu | %6.2f\n", v.name, us, buckets, us / reference);
+  }
+  return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Draws readings over time. Our own painter rather than Qt Charts: no
+// further package to install and ship, nothing added to the main window's
+// start-up (the graph window is built only when opened), and a draw reads
+// summaries, so its cost follows the width in pixels, not the readings kept
+// (figures in docs/performance.md).
+#include <QColor>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+#include "graph/series_store.h"
+
+class QPainter;
+
+namespace zmt {
+
+// The time shown, [from, to) in ms since the store's origin.
+struct GraphView {
+  std::int64_t from = 0;
+  std::int64_t to = 60'000;
+};
+
+QColor SeriesColour(std::size_t series);
+
+// Where the curves go within `area`: the rest holds the axes' labels.
+QRect PlotArea(const QRect& area);
+
+// `shown[i]` says whether series i is drawn (missing means shown). Returns
+// the buckets read.
+std::size_t PaintGraph(QPainter& painter, const QRect& area, const SeriesStore& store,
+                       const std::vector<bool>& shown, GraphView view, std::int64_t originEpochMs);
+
+}  // namespace zmt

@@ -1,0 +1,233 @@
+#include "graph/qt/graph_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QSpinBox>
+
+#include "console/qt/qt_controls.h"
+#include "console/qt/qt_text.h"
+#include "core/texts.h"
+#include "graph/csv_export.h"
+#include "graph/log_reading.h"
+#include "graph/qt/graph_canvas.h"
+
+namespace zmt {
+namespace {
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const char* text) {
+  auto* button = new QPushButton(ToQt(text), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAccessibleName(ToQt(text));
+  return button;
+}
+
+}  // namespace
+
+GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, QWidget* parent,
+                         std::size_t byteBound)
+    : QWidget(parent, Qt::Window),
+      guard_(guard),
+      pressSend_(std::move(pressSend)),
+      // The press runs from the event loop: through the guard, as the
+      // operator's own click on Küldés would.
+      poller_(scheduler_, [this] { guard_.Run(pressSend_); }),
+      store_(byteBound),
+      originEpochMs_(QDateTime::currentMSecsSinceEpoch()) {
+  clock_.start();
+  setObjectName(QStringLiteral("GraphWindow"));
+  setWindowTitle(ToQt(texts::kGraphTitle));
+  if (parent) setWindowIcon(parent->windowIcon());
+
+  auto* intervalLabel = new QLabel(ToQt(texts::kGraphRepeatLabel), this);
+  interval_ = new QSpinBox(this);
+  interval_->setObjectName(QStringLiteral("spnInterval"));
+  interval_->setRange(static_cast<int>(Poller::kMinInterval),
+                      static_cast<int>(Poller::kMaxInterval));
+  interval_->setValue(1000);
+  interval_->setAccessibleName(intervalLabel->text());
+  intervalLabel->setBuddy(interval_);
+  pollButton_ = NamedButton(this, "btnPoll", texts::kGraphStart);
+  follow_ = new QCheckBox(ToQt(texts::kGraphFollow), this);
+  follow_->setObjectName(QStringLiteral("chkFollow"));
+  follow_->setAccessibleName(ToQt(texts::kGraphFollowName));
+  follow_->setChecked(true);
+  auto* saveImage = NamedButton(this, "btnSaveImage", texts::kGraphSaveImage);
+  auto* saveData = NamedButton(this, "btnSaveData", texts::kGraphSaveData);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(intervalLabel);
+  top->addWidget(interval_);
+  top->addWidget(pollButton_);
+  top->addSpacing(16);
+  top->addWidget(follow_);
+  top->addStretch(1);
+  top->addWidget(saveImage);
+  top->addWidget(saveData);
+
+  canvas_ = new GraphCanvas(store_, shown_, originEpochMs_, this);
+  auto* seriesPanel = new QWidget;
+  seriesPanel->setObjectName(QStringLiteral("seriesPanel"));
+  seriesPanel->setAccessibleName(ToQt(texts::kGraphSeriesName));
+  seriesList_ = new QVBoxLayout(seriesPanel);
+  seriesList_->addStretch(1);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidget(seriesPanel);
+  scroll->setWidgetResizable(true);
+  scroll->setFixedWidth(150);
+
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(canvas_, 1);
+  middle->addWidget(scroll);
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("lbStatus"));
+  status_->setAccessibleName(ToQt(texts::kGraphStatusName));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addLayout(middle, 1);
+  layout->addWidget(status_);
+  resize(900, 480);
+
+  connect(pollButton_, &QPushButton::clicked, this,
+          [this] { guard_.Run([this] { StartOrStopPolling(); }); });
+  connect(follow_, &QCheckBox::toggled, this,
+          [this](bool on) { guard_.Run([this, on] { canvas_->SetFollowing(on); }); });
+  canvas_->SetOnFollowingLost([this] {
+    const QSignalBlocker quiet(follow_);
+    follow_->setChecked(false);
+  });
+  connect(saveImage, &QPushButton::clicked, this,
+          [this] { guard_.Run([this] { AskAndSaveImage(); }); });
+  connect(saveData, &QPushButton::clicked, this,
+          [this] { guard_.Run([this] { AskAndSaveData(); }); });
+}
+
+GraphWindow::~GraphWindow() = default;
+
+void GraphWindow::AddLogLine(const std::string& line) {
+  const auto reading = ParseLogReading(line);
+  if (!reading) return;
+  const int series = store_.Add(reading->series, clock_.elapsed(), reading->value);
+  if (series < 0) return;
+  if (static_cast<std::size_t>(series) >= shown_.size()) AddSeriesBox(shown_.size());
+  // Repaints are gathered by Qt: a flood of readings costs one draw a turn.
+  canvas_->update();
+}
+
+void GraphWindow::AddSeriesBox(std::size_t series) {
+  shown_.push_back(true);
+  const QString name = ToQt(store_.Name(series));
+  auto* box = new QCheckBox(name);
+  box->setObjectName(QStringLiteral("chkSeries%1").arg(series));
+  box->setAccessibleName(name);
+  box->setChecked(true);
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::WindowText, SeriesColour(series));
+  box->setPalette(palette);
+  seriesList_->insertWidget(seriesList_->count() - 1, box);
+  connect(box, &QCheckBox::toggled, this, [this, series](bool on) {
+    guard_.Run([this, series, on] {
+      shown_[series] = on;
+      canvas_->update();
+    });
+  });
+}
+
+void GraphWindow::StartOrStopPolling() {
+  if (poller_.Running()) {
+    poller_.Stop();
+    status_->clear();
+  } else {
+    poller_.Start(interval_->value());
+    status_->clear();
+  }
+  ShowPolling();
+}
+
+void GraphWindow::StopPolling(const QString& why) {
+  if (!poller_.Running()) return;
+  poller_.Stop();
+  status_->setText(ToQt(texts::kGraphPollingStopped) + why);
+  ShowPolling();
+}
+
+void GraphWindow::ShowPolling() {
+  const bool on = poller_.Running();
+  pollButton_->setText(ToQt(on ? texts::kGraphStop : texts::kGraphStart));
+  pollButton_->setAccessibleName(ToQt(on ? texts::kGraphStopName : texts::kGraphStartName));
+  // The interval is read at the start; while running, it cannot mislead.
+  interval_->setEnabled(!on);
+}
+
+QString GraphWindow::SaveImage(const QString& path) {
+  QImage image(canvas_->size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    canvas_->Paint(painter, image.rect());
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  if (!image.save(&file, "PNG")) {
+    file.cancelWriting();
+    return file.errorString();
+  }
+  if (!file.commit()) return file.errorString();
+  return {};
+}
+
+QString GraphWindow::SaveData(const QString& path) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  const bool written = WriteCsv(store_, originEpochMs_, [&](std::string_view piece) {
+    return file.write(piece.data(), static_cast<qint64>(piece.size())) ==
+           static_cast<qint64>(piece.size());
+  });
+  if (!written) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return reason;
+  }
+  if (!file.commit()) return file.errorString();
+  return {};
+}
+
+void GraphWindow::AskAndSaveImage() {
+  const QString path =
+      QFileDialog::getSaveFileName(this, ToQt(texts::kGraphSaveImage),
+                                   QStringLiteral("grafikon.png"), ToQt(texts::kGraphImageFilter));
+  if (path.isEmpty()) return;
+  const QString reason = SaveImage(path);
+  if (!reason.isEmpty()) {
+    QtMessageBox(this).Show(MessageKind::Warning,
+                            texts::kGraphImageFailed + FromQt(path) + " (" + FromQt(reason) + ")");
+  }
+}
+
+void GraphWindow::AskAndSaveData() {
+  const QString path =
+      QFileDialog::getSaveFileName(this, ToQt(texts::kGraphSaveData),
+                                   QStringLiteral("grafikon.csv"), ToQt(texts::kGraphDataFilter));
+  if (path.isEmpty()) return;
+  const QString reason = SaveData(path);
+  if (!reason.isEmpty()) {
+    QtMessageBox(this).Show(MessageKind::Warning,
+                            texts::kGraphDataFailed + FromQt(path) + " (" + FromQt(reason) + ")");
+  }
+}
+
+void GraphWindow::closeEvent(QCloseEvent* event) {
+  StopPolling(ToQt(texts::kGraphWindowClosed));
+  QWidget::closeEvent(event);
+}
+
+}  // namespace zmt

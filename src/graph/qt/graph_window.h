@@ -1,0 +1,78 @@
+#pragma once
+// Readings over time, in a window of their own. The main window feeds it
+// every log line (AddLogLine) and gives it, at construction, a press of
+// Küldés; the window repeats that press while the operator lets it, and the
+// main window stops the repetition (StopPolling) where the operator must look
+// at the console instead: a warning box, the end of service mode. Closing the
+// window stops it too; nothing repeats while it is closed.
+#include <QElapsedTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "event/handler_guard.h"
+#include "event/qt/qt_scheduler.h"
+#include "graph/poller.h"
+#include "graph/series_store.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+
+namespace zmt {
+
+class GraphCanvas;
+
+class GraphWindow : public QWidget {
+ public:
+  // `parent` owns the window, which is still a window of its own.
+  GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, QWidget* parent = nullptr,
+              std::size_t byteBound = SeriesStore::kDefaultByteBound);
+  ~GraphWindow() override;
+
+  // Every line the log gets; readings among them are drawn at once.
+  void AddLogLine(const std::string& line);
+
+  void StopPolling(const QString& why);
+  bool Polling() const { return poller_.Running(); }
+
+  // What the buttons save once a file is picked; the reason on failure,
+  // empty on success. The data are written whole or not at all.
+  QString SaveImage(const QString& path);
+  QString SaveData(const QString& path);
+
+  const SeriesStore& Store() const { return store_; }
+  GraphCanvas& Canvas() { return *canvas_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void AddSeriesBox(std::size_t series);
+  void StartOrStopPolling();
+  void ShowPolling();
+  void AskAndSaveImage();
+  void AskAndSaveData();
+
+  HandlerGuard& guard_;
+  std::function<void()> pressSend_;
+  QtScheduler scheduler_;
+  Poller poller_;
+  SeriesStore store_;
+  std::vector<bool> shown_;
+  std::int64_t originEpochMs_;
+  QElapsedTimer clock_;
+
+  GraphCanvas* canvas_ = nullptr;
+  QVBoxLayout* seriesList_ = nullptr;
+  QSpinBox* interval_ = nullptr;
+  QPushButton* pollButton_ = nullptr;
+  QCheckBox* follow_ = nullptr;
+  QLabel* status_ = nullptr;
+};
+
+}  // namespace zmt

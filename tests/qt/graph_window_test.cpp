@@ -1,0 +1,258 @@
+// The graph window offscreen: readings become series, boxes hide them, the
+// picture and the data are saved and read back, the repeated Küldés stops
+// where it must, and a flood of readings leaves the window responsive.
+#include "graph/qt/graph_window.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/texts.h"
+#include "event/qt/qt_scheduler.h"
+#include "graph/qt/graph_canvas.h"
+#include "graph/qt/graph_painter.h"
+#include "support/memory.h"
+#include "support/recording_presenter.h"
+#include "support/temp_dir.h"
+
+namespace zmt {
+namespace {
+
+template <typename T>
+T* Find(QWidget& parent, const char* name) {
+  auto* found = parent.findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("no %s", name);
+  return found;
+}
+
+long PixelsOf(const QImage& image, const QColor& colour) {
+  long count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
+  }
+  return count;
+}
+
+}  // namespace
+
+class GraphWindowTest : public QObject {
+  Q_OBJECT
+
+  QtScheduler scheduler;
+  test_support::RecordingPresenter presenter;
+  ErrorReporter reporter{scheduler, presenter};
+  HandlerGuard guard{reporter};
+  std::unique_ptr<test_support::TempDir> dir;
+  std::unique_ptr<GraphWindow> window;
+  int presses = 0;
+  std::function<void()> duringPress;
+
+  void Feed(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) window->AddLogLine(line);
+  }
+
+ private slots:
+  void init() {
+    dir = std::make_unique<test_support::TempDir>();
+    presses = 0;
+    duringPress = nullptr;
+    window = std::make_unique<GraphWindow>(guard, [this] {
+      ++presses;
+      if (duringPress) duringPress();
+    });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void cleanup() {
+    window.reset();
+    dir.reset();
+  }
+
+  void readingsBecomeSeriesWithABoxEach() {
+    QCOMPARE(window->windowTitle(), QString::fromUtf8(texts::kGraphTitle));
+    Feed({":VDD;: 3300", ":VER;: 01.07", ":ADC1;: 683",
+          ":GP;:  Gépcím:0   Átvitel: 1200   Telj.: 10 mW   Csatorna: 1 ", ":VDD;: 3301"});
+    QCOMPARE(window->Store().SeriesCount(), std::size_t{2});
+    QCOMPARE(window->Store().PointCount(), std::size_t{3});
+    auto* vdd = Find<QCheckBox>(*window, "chkSeries0");
+    auto* adc = Find<QCheckBox>(*window, "chkSeries1");
+    QCOMPARE(vdd->text(), QStringLiteral(":VDD;"));
+    QCOMPARE(adc->text(), QStringLiteral(":ADC1;"));
+    QVERIFY(vdd->isChecked() && adc->isChecked());
+    QVERIFY(!window->findChild<QCheckBox*>(QStringLiteral("chkSeries2")));
+    // Every control a screen reader meets has a name.
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w) ||
+          qobject_cast<QSpinBox*>(w) || w->objectName() == QStringLiteral("graphCanvas")) {
+        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+      }
+    }
+  }
+
+  void aClearedBoxHidesItsSeriesInTheSavedPicture() {
+    for (int i = 0; i < 50; ++i) {
+      window->AddLogLine(":VDD;: " + std::to_string(3000 + (i % 7) * 50));
+      window->AddLogLine(":ADC1;: " + std::to_string(600 + (i % 5) * 40));
+      QTest::qWait(5);
+    }
+    const QString png = QString::fromStdString(dir->Path("both.png"));
+    QCOMPARE(window->SaveImage(png), QString());
+    const QImage both(png);
+    QCOMPARE(both.size(), window->Canvas().size());
+    QVERIFY(PixelsOf(both, SeriesColour(0)) > 20);
+    QVERIFY(PixelsOf(both, SeriesColour(1)) > 20);
+
+    Find<QCheckBox>(*window, "chkSeries0")->click();
+    const QString hidden = QString::fromStdString(dir->Path("hidden.png"));
+    QCOMPARE(window->SaveImage(hidden), QString());
+    const QImage one(hidden);
+    QCOMPARE(PixelsOf(one, SeriesColour(0)), 0L);
+    QVERIFY(PixelsOf(one, SeriesColour(1)) > 20);
+  }
+
+  void savedDataReadBackAsTheReadings() {
+    // A millisecond apart at least: within one, the rows go by series.
+    for (const char* line : {":VDD;: 3300", ":ADC1;: -5", ":VDD;: 3301"}) {
+      window->AddLogLine(line);
+      QTest::qWait(3);
+    }
+    const std::string path = dir->Path("adatok.csv");
+    QCOMPARE(window->SaveData(QString::fromStdString(path)), QString());
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    QCOMPARE(lines.size(), std::size_t{4});
+    QCOMPARE(lines[0], std::string(texts::kGraphCsvHeader) + "\r");
+    const char* expected[] = {",:VDD;,3300\r", ",:ADC1;,-5\r", ",:VDD;,3301\r"};
+    for (int i = 0; i < 3; ++i) {
+      // "2024-05-01T13:45:12.345" then the series and the value.
+      QCOMPARE(lines[i + 1].size(), 23 + std::strlen(expected[i]));
+      QCOMPARE(lines[i + 1].substr(23), std::string(expected[i]));
+      QCOMPARE(lines[i + 1][10], 'T');
+      QCOMPARE(lines[i + 1][19], '.');
+    }
+    // A file that cannot be written gives its reason and leaves nothing.
+    const std::string nowhere = dir->Path("nincs/adatok.csv");
+    QVERIFY(!window->SaveData(QString::fromStdString(nowhere)).isEmpty());
+    QVERIFY(!window->SaveImage(QString::fromStdString(nowhere)).isEmpty());
+    QVERIFY(!std::ifstream(nowhere).good());
+  }
+
+  void theWheelAndDragStopFollowingUntilItIsTurnedOn() {
+    auto& canvas = window->Canvas();
+    auto* follow = Find<QCheckBox>(*window, "chkFollow");
+    QVERIFY(canvas.Following() && follow->isChecked());
+    const GraphView before = canvas.View();
+    const QPointF at(canvas.width() / 2.0, canvas.height() / 2.0);
+    QWheelEvent wheel(at, canvas.mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&canvas, &wheel);
+    QVERIFY(!canvas.Following());
+    QVERIFY(!follow->isChecked());
+    QVERIFY(canvas.View().to - canvas.View().from < before.to - before.from);
+    // Held, the view stays while readings arrive later.
+    const GraphView held = canvas.View();
+    QTest::qWait(50);
+    window->AddLogLine(":VDD;: 1");
+    QCOMPARE(canvas.View().from, held.from);
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, at.toPoint());
+    QTest::mouseMove(&canvas, at.toPoint() + QPoint(100, 0));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at.toPoint() + QPoint(100, 0));
+    QVERIFY(canvas.View().from < held.from);  // dragged right: earlier time
+    follow->click();
+    QVERIFY(canvas.Following());
+    QVERIFY(canvas.View().to >= window->Store().Newest());
+  }
+
+  void repeatsTheSendUntilStoppedOrClosed() {
+    auto* button = Find<QPushButton>(*window, "btnPoll");
+    auto* interval = Find<QSpinBox>(*window, "spnInterval");
+    QCOMPARE(interval->minimum(), 100);
+    QCOMPARE(interval->maximum(), 3'600'000);
+    interval->setValue(100);
+    QCOMPARE(button->text(), QString::fromUtf8(texts::kGraphStart));
+    button->click();
+    QVERIFY(window->Polling());
+    QCOMPARE(button->text(), QString::fromUtf8(texts::kGraphStop));
+    QTRY_VERIFY(presses >= 3);
+    // The main window's warning box stops it, with its reason shown.
+    window->StopPolling(QStringLiteral("figyelmeztetés"));
+    QVERIFY(!window->Polling());
+    QCOMPARE(button->text(), QString::fromUtf8(texts::kGraphStart));
+    QVERIFY(Find<QLabel>(*window, "lbStatus")->text().endsWith(QStringLiteral("figyelmeztetés")));
+    int seen = presses;
+    QTest::qWait(350);
+    QCOMPARE(presses, seen);
+
+    // Stopped from inside a press, as a box the press opens would.
+    duringPress = [this] { window->StopPolling(QStringLiteral("szervízmód vége")); };
+    button->click();
+    QTRY_COMPARE(presses, seen + 1);
+    QVERIFY(!window->Polling());
+    QTest::qWait(350);
+    QCOMPARE(presses, seen + 1);
+
+    // Closing the window stops it; nothing repeats while it is closed.
+    duringPress = nullptr;
+    button->click();
+    QTRY_VERIFY(presses > seen + 1);
+    window->close();
+    QVERIFY(!window->Polling());
+    seen = presses;
+    QTest::qWait(350);
+    QCOMPARE(presses, seen);
+  }
+
+  void aFloodOfReadingsLeavesTheLoopResponsiveWithinTheBound() {
+    // A window bounded small enough that the flood passes the bound.
+    constexpr std::size_t kBound = std::size_t{1} << 20;
+    window = std::make_unique<GraphWindow>(
+        guard, [] {}, nullptr, kBound);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const long before = test_support::ResidentKilobytes();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+      longest = std::max(longest, clock.elapsed() - last);
+      last = clock.elapsed();
+    });
+    heartbeat.start();
+    QTest::qWait(50);
+    const char* names[] = {":ADC0;: ", ":ADC1;: ", ":VDD;: "};
+    last = clock.elapsed();
+    for (int i = 0; i < 100'000; ++i) {
+      window->AddLogLine(names[i % 3] + std::to_string(i % 4096));
+    }
+    QTest::qWait(100);
+    heartbeat.stop();
+    QVERIFY(window->Store().Bytes() <= kBound);
+    QVERIFY(window->Store().DroppedCount() > 0);
+    QCOMPARE(window->Store().PointCount() + window->Store().DroppedCount(), std::size_t{100'000});
+    // Figures, not assertions: the benchmark's business.
+    std::printf("flood of 100000 readings: longest stall %lld ms, resident growth %ld kB\n",
+                static_cast<long long>(longest), test_support::ResidentKilobytes() - before);
+    // The loop still answers at once.
+    bool answered = false;
+    QTimer::singleShot(0, [&] { answered = true; });
+    QTRY_VERIFY(answered);
+    QCOMPARE(presenter.texts.size(), std::size_t{0});
+  }
+};
+
+}  // namespace zmt
+
+QTEST_MAIN(zmt::GraphWindowTest)
+#include "graph_window_test.moc"
