@@ -7,6 +7,7 @@
 #include "console/ini_document.h"
 #include "console/qt/main_window.h"
 #include "console/qt/qt_error_presenter.h"
+#include "console/qt/qt_own_texts.h"
 #include "event/error_reporter.h"
 #include "event/handler_guard.h"
 #include "event/qt/qt_scheduler.h"
@@ -26,6 +27,7 @@ class ConsoleApp {
   ErrorReporter& Reporter() { return reporter_; }
 
  private:
+  QtOwnTexts qtOwnTexts_;  // before any widget
   QtScheduler scheduler_;
   QtErrorPresenter presenter_;
   ErrorReporter reporter_{scheduler_, presenter_};

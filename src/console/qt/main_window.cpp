@@ -20,6 +20,7 @@
 
 #include "console/qt/classic_group_box.h"
 #include "console/qt/indicator_shape.h"
+#include "console/qt/log_menu.h"
 #include "console/qt/qt_text.h"
 #include "console/qt/send_picture.h"
 #include "console/window_design.h"
@@ -167,6 +168,7 @@ MainWindow::MainWindow(HandlerGuard& guard) : guard_(guard) {
   SetTabOrder();
 
   adapters_ = std::make_unique<Adapters>(*this, guard_);
+  logMenu_ = std::make_unique<LogMenu>(mmRecieve_, adapters_->mmRecieve, adapters_->box, guard_);
 }
 
 MainWindow::~MainWindow() = default;
@@ -321,6 +323,10 @@ void MainWindow::ShowCentred() {
   }
   show();
   chkCom_->setFocus();
+}
+
+void MainWindow::SetOnGraphRequested(std::function<void()> handler) {
+  logMenu_->SetOnGraphRequested(std::move(handler));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
