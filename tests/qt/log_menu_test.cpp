@@ -1,6 +1,8 @@
 // The log's context menu on the real console: Qt's own entries in Hungarian,
 // saving the log to a file, the graph entry, and what a screen reader is
 // given when the menu opens; the design's boxes keep their own texts.
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,7 +17,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
-#include <unistd.h>
 
 #include "core/texts.h"
 #include "support/console_under_test.h"
@@ -81,7 +82,9 @@ class LogMenuTest : public QObject {
     closer.onClose = [&](QDialog* dialog) {
       if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
         if (dialogs) ++*dialogs;
-        files->selectFile(path);
+        // Typed whole into the name field, as an operator may: a folder that
+        // does not exist cannot be browsed to.
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
         dialog->accept();  // QFileDialog's own accept, as its Save button does
       } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         boxes << box->windowTitle() + QLatin1Char('|') + box->button(QMessageBox::Ok)->text() +
@@ -140,8 +143,8 @@ class LogMenuTest : public QObject {
     auto* answer = Find<QLineEdit>(window(), "edtRecieve");
     std::unique_ptr<QMenu> menu(answer->createStandardContextMenu());
     const QStringList entries = Entries(menu.get());
-    for (const char* entry : {"Visszavonás", "Kivágás", "Másolás", "Beillesztés", "Törlés",
-                              "Összes kijelölése"}) {
+    for (const char* entry :
+         {"Visszavonás", "Kivágás", "Másolás", "Beillesztés", "Törlés", "Összes kijelölése"}) {
       QVERIFY2(entries.contains(QString::fromUtf8(entry)), entry);
     }
   }
@@ -187,8 +190,8 @@ class LogMenuTest : public QObject {
     if (readOnly) {
       if (::geteuid() == 0) QSKIP("root writes any folder; the ordinary user's run checks this");
       std::filesystem::create_directory(where);
-      std::filesystem::permissions(where, std::filesystem::perms::owner_read |
-                                              std::filesystem::perms::owner_exec);
+      std::filesystem::permissions(
+          where, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     }
     const QString path = QString::fromStdString((where / "napló.txt").string());
     QStringList boxes;
@@ -198,7 +201,7 @@ class LogMenuTest : public QObject {
     QCOMPARE(parts[0], QString::fromUtf8(texts::kWarningTitle));
     QCOMPARE(parts[1], QString::fromUtf8(texts::kOkButton));
     QVERIFY2(parts[2].startsWith(QString::fromUtf8(texts::kLogNotSaved)), qPrintable(parts[2]));
-    QVERIFY2(parts[2].contains(path), qPrintable(parts[2]));
+    QVERIFY2(parts[2].contains(QLatin1Char('\n') + path + QLatin1Char('\n')), qPrintable(parts[2]));
     QVERIFY2(parts[2].contains(why), qPrintable(parts[2]));
     QVERIFY2(parts[2].contains(QString::fromUtf8(texts::kLogNotSavedFix)), qPrintable(parts[2]));
     QVERIFY(!QFile::exists(path));
@@ -243,8 +246,17 @@ class LogMenuTest : public QObject {
         continue;
       }
       QCOMPARE(item->role(), QAccessible::MenuItem);
+      // The entry's word alone, its shortcut apart, as the menu still draws it.
       QCOMPARE(item->text(QAccessible::Name), Shown(action));
+      QCOMPARE(item->text(QAccessible::Accelerator).isEmpty(), action->shortcut().isEmpty());
+      if (!action->shortcut().isEmpty()) {
+        QCOMPARE(item->text(QAccessible::Accelerator),
+                 action->shortcut().toString(QKeySequence::NativeText));
+      }
     }
+    // Qt's entries keep their shortcuts: only where they are written moved.
+    const QAction* copy = menu->actions().at(kStandardEntries.indexOf(QStringLiteral("Másolás")));
+    QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
   }
 };
 

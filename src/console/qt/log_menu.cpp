@@ -11,6 +11,7 @@
 
 #include "console/log_file_text.h"
 #include "console/qt/qt_text.h"
+#include "console/qt/spoken_menu.h"
 #include "core/failure.h"
 #include "core/texts.h"
 
@@ -37,6 +38,7 @@ void LogMenu::Popup(const QPoint& at) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setObjectName(QStringLiteral("mmRecieveMenu"));
   menu->setAccessibleName(ToQt(texts::kLogMenuName));
+  SeparateShortcuts(*menu);
   menu->addSeparator();
   // Queued: the dialog or the graph opens once the menu has gone, from the
   // event loop, not from inside the menu's own activation.
@@ -103,9 +105,8 @@ void LogMenu::Save() {
   const int error = errno;
   const QString qtText = file.errorString();
   file.cancelWriting();
-  box_.Show(MessageKind::Warning,
-            DescribeLogNotSaved(FromQt(QDir::toNativeSeparators(path)),
-                                WhyNotWritten(path, error, qtText)));
+  box_.Show(MessageKind::Warning, DescribeLogNotSaved(FromQt(QDir::toNativeSeparators(path)),
+                                                      WhyNotWritten(path, error, qtText)));
 }
 
 }  // namespace zmt
