@@ -163,6 +163,7 @@ inline constexpr const char* kLogTrimmedAfter = " sort tartja meg.]";
 
 // The log's context menu, below Qt's own entries, and saving the log.
 inline constexpr const char* kLogMenuName = "A napló helyi menüje";
+inline constexpr const char* kAnswerMenuName = "A fogadott válasz helyi menüje";
 inline constexpr const char* kLogMenuSave = "Napló mentése…";
 inline constexpr const char* kLogMenuGraph = "Grafikon…";
 inline constexpr const char* kSaveLogTitle = "Napló mentése";

@@ -70,6 +70,15 @@ class LogMenuTest : public QObject {
     if (!menu) qFatal("no menu opened over the log");
     return menu;
   }
+  QMenu* OpenFieldMenu(const char* name) {
+    auto* field = Find<QWidget>(window(), name);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            field->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(field, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) qFatal("no menu opened over %s", name);
+    return menu;
+  }
   static QAction* Entry(QMenu* menu, const char* name) {
     auto* action = menu->findChild<QAction*>(QString::fromLatin1(name));
     return action;
@@ -229,13 +238,21 @@ class LogMenuTest : public QObject {
     QCOMPARE(ok, QStringLiteral("OK"));
   }
 
+  void aScreenReaderIsGivenTheOpenMenuAndEveryEntry_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("menuName");
+    QTest::newRow("log") << "mmRecieve" << QString::fromUtf8(texts::kLogMenuName);
+    QTest::newRow("answer") << "edtRecieve" << QString::fromUtf8(texts::kAnswerMenuName);
+  }
   void aScreenReaderIsGivenTheOpenMenuAndEveryEntry() {
+    QFETCH(QString, field);
+    QFETCH(QString, menuName);
     app->Window().SetOnGraphRequested([] {});
-    QMenu* menu = OpenMenu();
+    QMenu* menu = field == "mmRecieve" ? OpenMenu() : OpenFieldMenu(qPrintable(field));
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(iface);
     QCOMPARE(iface->role(), QAccessible::PopupMenu);
-    QCOMPARE(iface->text(QAccessible::Name), QString::fromUtf8(texts::kLogMenuName));
+    QCOMPARE(iface->text(QAccessible::Name), menuName);
     QVERIFY(!iface->state().invisible);
     QCOMPARE(iface->childCount(), menu->actions().size());
     for (int i = 0; i < iface->childCount(); ++i) {

@@ -23,6 +23,7 @@
 #include "console/qt/log_menu.h"
 #include "console/qt/qt_text.h"
 #include "console/qt/send_picture.h"
+#include "console/qt/spoken_menu.h"
 #include "console/window_design.h"
 #include "core/texts.h"
 
@@ -169,6 +170,7 @@ MainWindow::MainWindow(HandlerGuard& guard) : guard_(guard) {
 
   adapters_ = std::make_unique<Adapters>(*this, guard_);
   logMenu_ = std::make_unique<LogMenu>(mmRecieve_, adapters_->mmRecieve, adapters_->box, guard_);
+  answerMenu_ = std::make_unique<SpokenFieldMenu>(edtRecieve_, ToQt(texts::kAnswerMenuName));
 }
 
 MainWindow::~MainWindow() = default;

@@ -79,6 +79,7 @@ class MainWindow : public QWidget, public Window {
 
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<class LogMenu> logMenu_;
+  std::unique_ptr<class SpokenFieldMenu> answerMenu_;
 };
 
 // "MS Sans Serif" where installed, else Liberation Sans, 11 pixels high

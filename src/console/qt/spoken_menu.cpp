@@ -1,7 +1,9 @@
 #include "console/qt/spoken_menu.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace zmt {
@@ -18,6 +20,22 @@ void SeparateShortcuts(QMenu& menu) {
     // key now does what the entry does instead of nothing.
     action->setShortcut(keys);
   }
+}
+
+SpokenFieldMenu::SpokenFieldMenu(QLineEdit* field, const QString& name)
+    : field_(field), name_(name) {
+  field_->installEventFilter(this);
+}
+
+bool SpokenFieldMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != field_ || event->type() != QEvent::ContextMenu) return false;
+  // As QLineEdit opens its own, with the name and the shortcuts added.
+  QMenu* menu = field_->createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setAccessibleName(name_);
+  SeparateShortcuts(*menu);
+  menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+  return true;
 }
 
 }  // namespace zmt
