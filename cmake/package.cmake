@@ -1,7 +1,8 @@
 # The Debian package: `cpack -G DEB` in a build configured with the tests and
 # benchmarks off (scripts/package.sh does that). Library dependencies come
 # from dpkg-shlibdeps; what the binary cannot name is added by hand: the
-# font the window was laid out for.
+# font the window was laid out for, and Qt's own texts in Hungarian (the
+# context menus and the file dialog), which it loads by file name.
 set(CPACK_PACKAGE_NAME zmtteszt)
 set(CPACK_PACKAGE_VENDOR "ZMT")
 set(CPACK_PACKAGE_CONTACT "ZMT zmtteszt maintainers <maintainers@users.noreply.c-seed-d81f96ff.example>")
@@ -13,5 +14,5 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-translations-l10n")
 include(CPack)

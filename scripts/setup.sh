@@ -8,6 +8,7 @@ packages=(
   build-essential cmake
   qt6-base-dev qt6-serialport-dev
   fonts-liberation2
+  qt6-translations-l10n
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libqt6test6 libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db clang-format)

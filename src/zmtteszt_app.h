@@ -9,6 +9,7 @@
 #include "console/ini_document.h"
 #include "console/qt/main_window.h"
 #include "console/qt/qt_error_presenter.h"
+#include "console/qt/qt_own_texts.h"
 #include "event/error_reporter.h"
 #include "event/handler_guard.h"
 #include "event/qt/qt_scheduler.h"
@@ -39,6 +40,7 @@ class ConsoleApp {
   zmt::Port& PortInUse();
   void AttachRecording();
 
+  QtOwnTexts qtOwnTexts_;  // before any widget
   QtScheduler scheduler_;
   QtErrorPresenter presenter_;
   std::unique_ptr<IniDocument> settings_;  // read once, then Form1's

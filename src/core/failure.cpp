@@ -133,6 +133,11 @@ std::string DescribeFileFailure(const Failure& failure) {
   }
 }
 
+std::string DescribeLogNotSaved(const std::string& path, const Failure& failure) {
+  return std::string(texts::kLogNotSaved) + "\n" + path + "\n" + DescribeFileFailure(failure) +
+         "\n" + texts::kLogNotSavedFix;
+}
+
 std::string DescribeValueNotInCodePage(const std::string& section, const std::string& key,
                                        const std::string& character) {
   // The code as well as the character: it may be one no font draws, or

@@ -53,6 +53,8 @@ std::string DescribeTcpFailure(const std::string& address, const std::string& po
 // Why the settings file could not be read or written (no path: the
 // report's first line names it).
 std::string DescribeFileFailure(const Failure& failure);
+// The box when the log could not be saved to `path`: where, why, what to do.
+std::string DescribeLogNotSaved(const std::string& path, const Failure& failure);
 // Why a value typed in the window cannot be saved: the settings file's code
 // page has no byte for `character` (UTF-8), the first such in [section] key.
 std::string DescribeValueNotInCodePage(const std::string& section, const std::string& key,

@@ -39,6 +39,7 @@ inline constexpr const char* kServiceOff = "nem aktív";
 // Message boxes
 inline constexpr const char* kWarningTitle = "Warning";
 inline constexpr const char* kErrorTitle = "Error";
+inline constexpr const char* kOkButton = "OK";
 inline constexpr const char* kSendOnlyInServiceMode =
     "Parancs küldés csak szervízmódban lehetséges!";
 inline constexpr const char* kBadNumber = "Hibás szám!";
@@ -163,6 +164,21 @@ inline constexpr const char* kSettingsKeptUnread =
 inline constexpr const char* kLogTrimmedBefore =
     "[A napló legrégebbi sorai törlődtek: a napló legfeljebb a legújabb ";
 inline constexpr const char* kLogTrimmedAfter = " sort tartja meg.]";
+
+// The log's context menu, below Qt's own entries, and saving the log.
+inline constexpr const char* kLogMenuName = "A napló helyi menüje";
+inline constexpr const char* kAnswerMenuName = "A fogadott válasz helyi menüje";
+inline constexpr const char* kLogMenuSave = "Napló mentése…";
+inline constexpr const char* kLogMenuGraph = "Grafikon…";
+inline constexpr const char* kSaveLogTitle = "Napló mentése";
+inline constexpr const char* kSaveLogTextFiles = "Szövegfájl (*.txt)";
+inline constexpr const char* kSaveLogAllFiles = "Minden fájl (*)";
+inline constexpr const char* kSaveLogFileName = "zmtteszt-naplo.txt";
+// Followed by the path, why, and the fix.
+inline constexpr const char* kLogNotSaved = "A naplót nem sikerült menteni ide:";
+inline constexpr const char* kLogNotSavedFix =
+    "Megoldás: mentse a naplót egy olyan mappába, ahová van írási joga és van elég hely (például "
+    "a saját mappájába). A napló tartalma megmaradt az ablakban, és ott fájl nem keletkezett.";
 
 // Answers
 inline constexpr const char* kAnswerRefused = "Hibás parancs vagy paraméter!";

@@ -20,8 +20,10 @@
 
 #include "console/qt/classic_group_box.h"
 #include "console/qt/indicator_shape.h"
+#include "console/qt/log_menu.h"
 #include "console/qt/qt_text.h"
 #include "console/qt/send_picture.h"
+#include "console/qt/spoken_menu.h"
 #include "console/window_design.h"
 #include "core/texts.h"
 
@@ -167,6 +169,8 @@ MainWindow::MainWindow(HandlerGuard& guard) : guard_(guard) {
   SetTabOrder();
 
   adapters_ = std::make_unique<Adapters>(*this, guard_);
+  logMenu_ = std::make_unique<LogMenu>(mmRecieve_, adapters_->mmRecieve, adapters_->box, guard_);
+  answerMenu_ = std::make_unique<SpokenFieldMenu>(edtRecieve_, ToQt(texts::kAnswerMenuName));
 }
 
 MainWindow::~MainWindow() = default;
@@ -321,6 +325,10 @@ void MainWindow::ShowCentred() {
   }
   show();
   chkCom_->setFocus();
+}
+
+void MainWindow::SetOnGraphRequested(std::function<void()> handler) {
+  logMenu_->SetOnGraphRequested(std::move(handler));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

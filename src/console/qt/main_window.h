@@ -4,6 +4,7 @@
 // names as objectName; each caption label is the buddy of its field, and
 // every field has an accessible name of its own.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "console/qt/qt_controls.h"
@@ -34,6 +35,10 @@ class MainWindow : public QWidget, public Window {
 
   // Shows the window centred on its screen.
   void ShowCentred();
+
+  // What the log's "Grafikon…" entry opens; until one is given, the log's
+  // menu has no such entry.
+  void SetOnGraphRequested(std::function<void()> handler);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -73,6 +78,8 @@ class MainWindow : public QWidget, public Window {
   class IndicatorShape* shpService_ = nullptr;
 
   std::unique_ptr<Adapters> adapters_;
+  std::unique_ptr<class LogMenu> logMenu_;
+  std::unique_ptr<class SpokenFieldMenu> answerMenu_;
 };
 
 // "MS Sans Serif" where installed, else Liberation Sans, 11 pixels high

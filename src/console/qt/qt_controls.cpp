@@ -262,6 +262,9 @@ void QtMessageBox::Show(MessageKind kind, const std::string& text) {
                   warning ? texts::kWarningTitle : texts::kErrorTitle, ToQt(text), QMessageBox::Ok,
                   parent_);
   box.setWindowModality(Qt::ApplicationModal);
+  // The design's button says "OK" in every language; Qt's own Hungarian
+  // texts must not reword it.
+  box.button(QMessageBox::Ok)->setText(ToQt(texts::kOkButton));
   WriteReportLine(warning ? texts::kWarningTitle : texts::kErrorTitle, text);
   box.exec();
 }
