@@ -2,6 +2,7 @@
 
 #include "console/settings.h"
 #include "console/settings_location.h"
+#include "core/texts.h"
 
 namespace zmt {
 namespace {
@@ -31,7 +32,44 @@ ConsoleApp::ConsoleApp(const std::string& executablePath,
       port_(guard_, serialDevices_),
       form1_(ControlsInUse(), PortInUse(), std::move(settings_)) {
   presenter_.SetParent(&window_);
+  window_.SetOnGraphRequested([this] { OpenGraph(); });
+  window_.SetOnLogLine([this](const std::string& line) {
+    if (graph_) graph_->AddLogLine(line);
+  });
+  window_.SetBeforeBox([this] { StopGraphPolling(texts::kPollingStoppedByBox); });
+  presenter_.SetBeforePresent([this] { StopGraphPolling(texts::kPollingStoppedByBox); });
   guard_.Run([this] { form1_.FormCreate(); });
+}
+
+void ConsoleApp::OpenGraph() {
+  if (!graph_)
+    graph_ = new GraphWindow(
+        guard_, [this] { PressSendForGraph(); }, &window_);
+  graph_->show();
+  graph_->raise();
+  graph_->activateWindow();
+}
+
+void ConsoleApp::PressSendForGraph() {
+  // Each repetition is the operator's press; a service mode that was on at
+  // the last press and is over now ends the repetition instead.
+  if (serviceAtLastPress_ && !form1_.ServiceActive) {
+    serviceAtLastPress_ = false;
+    StopGraphPolling(texts::kPollingStoppedServiceEnded);
+    return;
+  }
+  // A refusal shows in the answer field, not in a box; asking again would
+  // only be refused again.
+  if (serviceAtLastPress_ && form1_.Controls().edtRecieve.Text() == texts::kAnswerRefused) {
+    StopGraphPolling(texts::kPollingStoppedRefused);
+    return;
+  }
+  serviceAtLastPress_ = form1_.ServiceActive;
+  window_.PressSend();
+}
+
+void ConsoleApp::StopGraphPolling(const char* why) {
+  if (graph_ && graph_->Polling()) graph_->StopPolling(QString::fromUtf8(why));
 }
 
 void ConsoleApp::AttachRecording() {

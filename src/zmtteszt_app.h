@@ -2,6 +2,7 @@
 // Everything the running console is made of, wired together: the error
 // reporting, the window, the port component and Form1, and the session
 // record when one is kept.
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "event/error_reporter.h"
 #include "event/handler_guard.h"
 #include "event/qt/qt_scheduler.h"
+#include "graph/qt/graph_window.h"
 #include "link/qt/qt_port.h"
 #include "session/session_recording.h"
 #include "zmt_zered.h"
@@ -31,6 +33,8 @@ class ConsoleApp {
   QtPort& Port() { return port_; }
   TForm1& Form1() { return form1_; }
   ErrorReporter& Reporter() { return reporter_; }
+  // Null until the log's menu first opens it.
+  GraphWindow* Graph() { return graph_; }
   // Null when the console keeps no record.
   SessionRecording* Recording() { return recording_.get(); }
 
@@ -39,6 +43,10 @@ class ConsoleApp {
   FormControls ControlsInUse();
   zmt::Port& PortInUse();
   void AttachRecording();
+  // The graph window: made the first time the log's menu asks for it.
+  void OpenGraph();
+  void PressSendForGraph();
+  void StopGraphPolling(const char* why);
 
   QtOwnTexts qtOwnTexts_;  // before any widget
   QtScheduler scheduler_;
@@ -51,6 +59,8 @@ class ConsoleApp {
   MainWindow window_{guard_};
   QtPort port_;
   TForm1 form1_;
+  QPointer<GraphWindow> graph_;  // the main window owns it
+  bool serviceAtLastPress_ = false;
 };
 
 }  // namespace zmt

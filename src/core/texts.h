@@ -253,6 +253,9 @@ inline constexpr const char* kGraphStatusName = "A grafikon állapota";
 inline constexpr const char* kGraphNoReadings = "Még nincs mért érték.";
 // Followed by the reason the main window gives.
 inline constexpr const char* kGraphPollingStopped = "Az ismétlés leállt: ";
+inline constexpr const char* kPollingStoppedByBox = "üzenetablak jelent meg";
+inline constexpr const char* kPollingStoppedServiceEnded = "a szervízmód véget ért";
+inline constexpr const char* kPollingStoppedRefused = "az eszköz elutasította a parancsot";
 inline constexpr const char* kGraphWindowClosed = "a grafikon ablaka bezárult";
 inline constexpr const char* kGraphImageFailed = "Nem sikerült a képet menteni: ";
 inline constexpr const char* kGraphDataFailed = "Nem sikerült az adatokat menteni: ";

@@ -331,6 +331,16 @@ void MainWindow::SetOnGraphRequested(std::function<void()> handler) {
   logMenu_->SetOnGraphRequested(std::move(handler));
 }
 
+void MainWindow::SetOnLogLine(std::function<void(const std::string&)> watcher) {
+  adapters_->mmRecieve.SetOnAppend(std::move(watcher));
+}
+
+void MainWindow::PressSend() { btnSend_->click(); }
+
+void MainWindow::SetBeforeBox(std::function<void()> hook) {
+  adapters_->box.SetBeforeShow(std::move(hook));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The close goes on only when saving the settings succeeded; otherwise the
   // error is reported and the window stays, so a later close tries again.

@@ -39,6 +39,12 @@ class MainWindow : public QWidget, public Window {
   // What the log's "Grafikon…" entry opens; until one is given, the log's
   // menu has no such entry.
   void SetOnGraphRequested(std::function<void()> handler);
+  // Told of every log line as it is appended.
+  void SetOnLogLine(std::function<void(const std::string&)> watcher);
+  // Runs before each of the window's boxes opens.
+  void SetBeforeBox(std::function<void()> hook);
+  // Exactly what a press of Küldés does (nothing while it is disabled).
+  void PressSend();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

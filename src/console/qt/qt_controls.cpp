@@ -163,6 +163,7 @@ void QtMemo::Clear() {
   trimmed_ = false;
 }
 void QtMemo::AppendLine(const std::string& line) {
+  if (onAppend_) onAppend_(line);
   batch_.Add(line, HasLines());
   if (!flush_.isActive()) flush_.start();
 }
@@ -257,6 +258,7 @@ void QtTimer::SetEnabled(bool enabled) {
 }
 
 void QtMessageBox::Show(MessageKind kind, const std::string& text) {
+  if (beforeShow_) beforeShow_();
   const bool warning = kind == MessageKind::Warning;
   QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical,
                   warning ? texts::kWarningTitle : texts::kErrorTitle, ToQt(text), QMessageBox::Ok,

@@ -133,6 +133,10 @@ class QtMemo : public Memo {
   std::vector<std::string> Lines() const override;
   void Clear() override;
   void AppendLine(const std::string& line) override;
+  // Told of every line as it is appended (the graph window's readings).
+  void SetOnAppend(std::function<void(const std::string&)> watcher) {
+    onAppend_ = std::move(watcher);
+  }
   // Puts what waits into the widget now. Const: the waiting lines are
   // already the log's, only not yet shown.
   void Flush() const;
@@ -148,6 +152,7 @@ class QtMemo : public Memo {
   mutable int linesRevision_ = -1;  // the document's revision when we last wrote it
   mutable LogBatch batch_;
   mutable QTimer flush_;
+  std::function<void(const std::string&)> onAppend_;
 };
 
 class QtTimer : public Timer {
@@ -169,9 +174,13 @@ class QtMessageBox : public MessageBox {
  public:
   explicit QtMessageBox(QWidget* parent) : parent_(parent) {}
   void Show(MessageKind kind, const std::string& text) override;
+  // Runs before each box opens: the box's own loop keeps timers running, so
+  // whatever repeats by itself must stop before it.
+  void SetBeforeShow(std::function<void()> hook) { beforeShow_ = std::move(hook); }
 
  private:
   QWidget* parent_;
+  std::function<void()> beforeShow_;
 };
 
 }  // namespace zmt

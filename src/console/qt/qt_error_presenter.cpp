@@ -11,6 +11,7 @@
 namespace zmt {
 
 ErrorPresenter::Choice QtErrorPresenter::Present(const std::string& text) {
+  if (beforePresent_) beforePresent_();
   QMessageBox box(QMessageBox::Critical, ToQt(texts::kErrorReportTitle), ToQt(text),
                   QMessageBox::NoButton, parent_);
   box.setObjectName(QStringLiteral("errorReport"));

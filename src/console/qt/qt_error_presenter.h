@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "event/error_reporter.h"
 
@@ -11,11 +12,14 @@ namespace zmt {
 class QtErrorPresenter : public ErrorPresenter {
  public:
   void SetParent(QWidget* parent) { parent_ = parent; }
+  // Runs before each report box opens, as QtMessageBox::SetBeforeShow.
+  void SetBeforePresent(std::function<void()> hook) { beforePresent_ = std::move(hook); }
   Choice Present(const std::string& text) override;
   void Quit() override;
 
  private:
   QPointer<QWidget> parent_;
+  std::function<void()> beforePresent_;
 };
 
 }  // namespace zmt

@@ -1,0 +1,123 @@
+// The graph window from the real console against the device simulator: it
+// opens from the log's menu, draws the readings that reach the log, and its
+// repetition presses Küldés until a box, a refusal or the end of service
+// mode stops it.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "graph/qt/graph_window.h"
+#include "support/console_under_test.h"
+#include "support/modal_closer.h"
+#include "support/simulator.h"
+
+namespace zmt {
+
+using test_support::Find;
+using test_support::Simulator;
+
+class GraphPollingWindowTest : public QObject, test_support::StartedConsole {
+  Q_OBJECT
+
+  // The log's menu, opened with the right mouse button, and its "Grafikon…".
+  GraphWindow* OpenGraph() {
+    auto* log = Find<QPlainTextEdit>(w(), "mmRecieve");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            log->viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(log->viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return nullptr;
+    if (auto* graph = menu->findChild<QAction*>(QStringLiteral("showGraph"))) graph->trigger();
+    menu->close();
+    // The entry opens the window from the event loop, once the menu is gone.
+    (void)QTest::qWaitFor([&] { return app->Graph() != nullptr; }, 2000);
+    return app->Graph();
+  }
+
+  void StartPolling(GraphWindow* graph, int everyMs) {
+    graph->findChild<QSpinBox*>(QStringLiteral("spnInterval"))->setValue(everyMs);
+    graph->findChild<QPushButton*>(QStringLiteral("btnPoll"))->click();
+  }
+
+  bool EnterServiceModeOnTcp(const Simulator& sim, const char* command, const QString& param = {}) {
+    Start("[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + sim.Port() + "\nMACHINEID=0\n");
+    Click("chkTcp");
+    Click("chkService");
+    if (!QTest::qWaitFor([&] { return app->Form1().ServiceActive; }, 5000)) return false;
+    auto* cbCmd = Find<QComboBox>(w(), "cbCmd");
+    for (int i = 0; i < cbCmd->count(); ++i) {
+      if (cbCmd->itemText(i).startsWith(QString::fromUtf8(command))) cbCmd->setCurrentIndex(i);
+    }
+    if (!param.isEmpty()) Find<QComboBox>(w(), "cbParam")->setEditText(param);
+    return true;
+  }
+
+  static QString Status(GraphWindow* graph) {
+    return graph->findChild<QLabel*>(QStringLiteral("lbStatus"))->text();
+  }
+
+ private slots:
+  void cleanup() { Stop(); }
+
+  void pollingDrawsEveryReadingUntilTheDeviceLeavesServiceMode() {
+    Simulator sim({"--leave-after", "5"});
+    QVERIFY(EnterServiceModeOnTcp(sim, "Tápfeszültség"));
+    GraphWindow* graph = OpenGraph();
+    QVERIFY(graph != nullptr);
+    QVERIFY(graph->isVisible());
+    StartPolling(graph, 100);
+    QVERIFY(graph->Polling());
+    // Five VDD readings, then the device says N; the next turn stops.
+    QVERIFY(QTest::qWaitFor([&] { return !graph->Polling(); }, 10000));
+    QVERIFY2(Status(graph).contains(QStringLiteral("szervízmód")), qPrintable(Status(graph)));
+    QCOMPARE(graph->Store().SeriesCount(), std::size_t{1});
+    QCOMPARE(graph->Store().PointCount(), std::size_t{5});
+    QCOMPARE(sim.Log().count(":VDD;"), 5);
+  }
+
+  void aRefusalStopsPolling() {
+    Simulator sim;
+    QVERIFY(EnterServiceModeOnTcp(sim, "ADC", QStringLiteral("4")));  // the device has ADC 0..3
+    GraphWindow* graph = OpenGraph();
+    QVERIFY(graph != nullptr);
+    StartPolling(graph, 100);
+    QVERIFY(QTest::qWaitFor([&] { return !graph->Polling(); }, 5000));
+    QVERIFY2(Status(graph).contains(QStringLiteral("elutasította")), qPrintable(Status(graph)));
+    QCOMPARE(sim.Log().count(":ADC4;"), 1);
+  }
+
+  void aWarningBoxStopsPollingBeforeItOpens() {
+    Simulator sim;
+    QVERIFY(EnterServiceModeOnTcp(sim, "ADC", QStringLiteral("x")));  // no integer: a warning
+    GraphWindow* graph = OpenGraph();
+    QVERIFY(graph != nullptr);
+    bool pollingWhileBoxOpen = true;
+    int boxes = 0;
+    test_support::ModalCloser closer;
+    closer.onClose = [&](QDialog* dialog) {
+      if (qobject_cast<QMessageBox*>(dialog)) {
+        ++boxes;
+        pollingWhileBoxOpen = graph->Polling();
+      }
+      dialog->accept();
+    };
+    StartPolling(graph, 100);
+    QVERIFY(QTest::qWaitFor([&] { return boxes > 0 && !graph->Polling(); }, 5000));
+    QTest::qWait(400);  // it would have pressed again three times by now
+    QCOMPARE(boxes, 1);
+    QVERIFY(!pollingWhileBoxOpen);
+  }
+};
+
+}  // namespace zmt
+
+QTEST_MAIN(zmt::GraphPollingWindowTest)
+#include "graph_polling_window_test.moc"
