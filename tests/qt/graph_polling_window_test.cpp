@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,19 +69,26 @@ class GraphPollingWindowTest : public QObject, test_support::StartedConsole {
   void cleanup() { Stop(); }
 
   void pollingDrawsEveryReadingUntilTheDeviceLeavesServiceMode() {
-    Simulator sim({"--leave-after", "5"});
+    Simulator sim({"--leave-after", "30"});
     QVERIFY(EnterServiceModeOnTcp(sim, "Tápfeszültség"));
     GraphWindow* graph = OpenGraph();
     QVERIFY(graph != nullptr);
     QVERIFY(graph->isVisible());
     StartPolling(graph, 100);
     QVERIFY(graph->Polling());
-    // Five VDD readings, then the device says N; the next turn stops.
-    QVERIFY(QTest::qWaitFor([&] { return !graph->Polling(); }, 10000));
+    // Thirty VDD readings, then the device says N; the next turn stops.
+    QVERIFY(QTest::qWaitFor([&] { return !graph->Polling(); }, 20000));
     QVERIFY2(Status(graph).contains(QStringLiteral("szervízmód")), qPrintable(Status(graph)));
     QCOMPARE(graph->Store().SeriesCount(), std::size_t{1});
-    QCOMPARE(graph->Store().PointCount(), std::size_t{5});
-    QCOMPARE(sim.Log().count(":VDD;"), 5);
+    QCOMPARE(graph->Store().PointCount(), std::size_t{30});
+    QCOMPARE(sim.Log().count(":VDD;"), 30);
+    // For the user guide: ZMT_SCREENSHOT_DIR=docs/images ctest -R graph_polling
+    const QByteArray target = qgetenv("ZMT_SCREENSHOT_DIR");
+    if (!target.isEmpty()) {
+      graph->resize(640, 400);
+      QTest::qWait(50);
+      graph->grab().save(QDir(QString::fromLocal8Bit(target)).filePath("graph-window.png"));
+    }
   }
 
   void aRefusalStopsPolling() {
