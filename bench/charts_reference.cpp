@@ -1,0 +1,123 @@
+// The road not taken, measured: the same day of readings (864 000, ten a
+// second) in Qt Charts, drawn into the same 1000 x 400 image as
+// graph_bench draws ours, beside the same reference (a 1000-point
+// polyline): time to load the points, time per draw of the whole day and of
+// its last minute, and resident memory. Built only where qt6-charts-dev is
+// installed; the product never links Qt Charts. A measurement, not a test.
+//
+// Usage: charts_reference [draws]
+#include <malloc.h>
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineSeries>
+#include <QPainter>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "support/memory.h"
+
+namespace {
+
+constexpr qint64 kDay = 86'400'000;
+constexpr int kWidth = 1000;
+constexpr int kHeight = 400;
+
+double MedianMicros(int draws, const std::function<void()>& draw) {
+  std::vector<double> times;
+  for (int i = 0; i < draws; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    draw();
+    times.push_back(clock.nsecsElapsed() / 1000.0);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  const int draws = argc >= 2 ? std::atoi(argv[1]) : 20;
+
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  QPainter painter(&image);
+  malloc_trim(0);
+  const long before = zmt::test_support::ResidentKilobytes();
+
+  // The same readings graph_bench feeds ours.
+  QElapsedTimer feedClock;
+  feedClock.start();
+  QList<QPointF> points;
+  points.reserve(static_cast<qsizetype>(kDay / 100));
+  for (qint64 t = 0; t < kDay; t += 100) {
+    const double wave = 3300 + 200 * std::sin(static_cast<double>(t) / 3'600'000.0);
+    points.append(QPointF(static_cast<double>(t), std::floor(wave) + (t / 100) % 17));
+  }
+  auto* series = new QLineSeries;
+  series->replace(points);
+  points.clear();
+  points.squeeze();
+  auto* chart = new QChart;  // the view takes it
+  chart->legend()->hide();
+  chart->addSeries(series);
+  auto* x = new QValueAxis;
+  auto* y = new QValueAxis;
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  series->attachAxis(x);
+  series->attachAxis(y);
+  y->setRange(3000, 3600);
+  QChartView view(chart);
+  view.resize(kWidth, kHeight);
+  const double feedMs = feedClock.nsecsElapsed() / 1e6;
+  const long grown = zmt::test_support::ResidentKilobytes() - before;
+
+  QPolygonF polyline;
+  for (int i = 0; i < kWidth; ++i) {
+    polyline << QPointF(i + 0.5, kHeight / 2.0 + 150 * std::sin(i / 40.0));
+  }
+  const double reference = MedianMicros(200, [&] {
+    painter.fillRect(image.rect(), Qt::white);
+    painter.setPen(QPen(Qt::blue, 1));
+    painter.drawPolyline(polyline);
+  });
+  view.show();
+  QApplication::processEvents();
+  // Each draw moves the range by a millisecond, so the chart lays its series
+  // out again as it must when a reading comes: a draw of a picture it kept
+  // would measure nothing.
+  const auto drawView = [&](double from, double to) {
+    int turn = 0;
+    return MedianMicros(draws, [&] {
+      const double shift = (turn++ % 2) ? 1.0 : 0.0;
+      x->setRange(from + shift, to + shift);
+      QApplication::processEvents();
+      painter.fillRect(image.rect(), Qt::white);
+      view.render(&painter);
+    });
+  };
+  const double day = drawView(0, static_cast<double>(kDay));
+  const double minute = drawView(static_cast<double>(kDay - 60'000), static_cast<double>(kDay));
+
+  std::printf("Qt Charts reference: 864000 readings loaded in %.0f ms (%.2f us a reading)\n",
+              feedMs, feedMs * 1000 / 864000);
+  std::printf("resident growth %.1f MB (%.1f B a reading)\n", grown / 1024.0,
+              grown * 1024.0 / 864000);
+  std::printf("draw into %d x %d         |  us a draw |  ratio\n", kWidth, kHeight);
+  std::printf("reference: 1000-pt polyline  | %10.1f |   1.00\n", reference);
+  std::printf("whole day                    | %10.1f | %6.2f\n", day, day / reference);
+  std::printf("last minute                  | %10.1f | %6.2f\n", minute, minute / reference);
+  return 0;
+}
