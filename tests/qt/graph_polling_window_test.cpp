@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 
 #include "graph/qt/graph_window.h"
 #include "support/console_under_test.h"
@@ -89,6 +92,30 @@ class GraphPollingWindowTest : public QObject, test_support::StartedConsole {
       QTest::qWait(50);
       graph->grab().save(QDir(QString::fromLocal8Bit(target)).filePath("graph-window.png"));
     }
+  }
+
+  void aFloodThroughTheConsoleReachesTheGraphWhole() {
+    // 100 000 VDD answers to one press, through the port, the reader and the
+    // log into the open graph window; a heartbeat measures the loop.
+    Simulator sim({"--flood", "100000"});
+    QVERIFY(EnterServiceModeOnTcp(sim, "Tápfeszültség"));
+    GraphWindow* graph = OpenGraph();
+    QVERIFY(graph != nullptr);
+    QElapsedTimer sinceBeat;
+    qint64 longestStall = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout,
+                     [&] { longestStall = std::max(longestStall, sinceBeat.restart()); });
+    sinceBeat.start();
+    heartbeat.start();
+    Click("btnSend");
+    QVERIFY(QTest::qWaitFor([&] { return graph->Store().PointCount() >= 100000; }, 60000));
+    heartbeat.stop();
+    QCOMPARE(graph->Store().PointCount(), std::size_t{100000});
+    QVERIFY(graph->Store().Bytes() <= graph->Store().ByteBound());
+    // A figure, not a verdict: how long the loop went without a turn.
+    qInfo("flood of 100000 readings: longest event-loop stall %lld ms", longestStall);
   }
 
   void aRefusalStopsPolling() {
