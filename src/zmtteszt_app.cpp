@@ -42,9 +42,13 @@ ConsoleApp::ConsoleApp(const std::string& executablePath,
 }
 
 void ConsoleApp::OpenGraph() {
-  if (!graph_)
+  if (!graph_) {
     graph_ = new GraphWindow(
         guard_, [this] { PressSendForGraph(); }, &window_);
+    // A refusal or a service mode seen in an earlier round says nothing of
+    // this one, whose first press has not been made.
+    graph_->SetOnPollingStarted([this] { serviceAtLastPress_ = false; });
+  }
   graph_->show();
   graph_->raise();
   graph_->activateWindow();

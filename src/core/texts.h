@@ -251,6 +251,9 @@ inline constexpr const char* kGraphImageFilter = "PNG kép (*.png)";
 inline constexpr const char* kGraphDataFilter = "CSV fájl (*.csv)";
 inline constexpr const char* kGraphStatusName = "A grafikon állapota";
 inline constexpr const char* kGraphNoReadings = "Még nincs mért érték.";
+inline constexpr const char* kGraphAllHidden = "Minden sorozat el van rejtve.";
+inline constexpr const char* kGraphNoneInView =
+    "Ebben az időszakban nincs mért érték; a Követés a legújabbakhoz visz.";
 // Followed by the reason the main window gives.
 inline constexpr const char* kGraphPollingStopped = "Az ismétlés leállt: ";
 inline constexpr const char* kPollingStoppedByBox = "üzenetablak jelent meg";

@@ -129,6 +129,22 @@ class GraphPollingWindowTest : public QObject, test_support::StartedConsole {
     QCOMPARE(sim.Log().count(":ADC4;"), 1);
   }
 
+  // The refusal still stands in the answer field when the operator mends the
+  // parameter and starts again; it belongs to the earlier round.
+  void aNewRoundAfterARefusalPollsTheMendedCommand() {
+    Simulator sim;
+    QVERIFY(EnterServiceModeOnTcp(sim, "ADC", QStringLiteral("4")));
+    GraphWindow* graph = OpenGraph();
+    QVERIFY(graph != nullptr);
+    StartPolling(graph, 100);
+    QVERIFY(QTest::qWaitFor([&] { return !graph->Polling(); }, 5000));
+    Find<QComboBox>(w(), "cbParam")->setEditText(QStringLiteral("1"));
+    graph->findChild<QPushButton*>(QStringLiteral("btnPoll"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return sim.Log().count(":ADC1;") >= 3; }, 5000));
+    QVERIFY2(graph->Polling(), qPrintable(Status(graph)));
+    QCOMPARE(graph->Store().SeriesCount(), std::size_t{1});
+  }
+
   void aWarningBoxStopsPollingBeforeItOpens() {
     Simulator sim;
     QVERIFY(EnterServiceModeOnTcp(sim, "ADC", QStringLiteral("x")));  // no integer: a warning

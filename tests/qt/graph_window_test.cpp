@@ -173,6 +173,26 @@ class GraphWindowTest : public QObject {
     QVERIFY(canvas.View().to >= window->Store().Newest());
   }
 
+  void anEmptyPlotSaysWhyItIsEmpty() {
+    SeriesStore empty;
+    SeriesStore kept;
+    kept.Add(":VDD;", 0, 3300);
+    kept.Add(":ADC1;", 5, 600);
+    const struct {
+      const SeriesStore& store;
+      std::vector<bool> shown;
+      const char* note;
+    } cases[] = {
+        {empty, {}, texts::kGraphNoReadings},
+        {kept, {false, true}, texts::kGraphNoneInView},
+        {kept, {false}, texts::kGraphNoneInView},  // a series without its box yet
+        {kept, {false, false}, texts::kGraphAllHidden},
+    };
+    for (const auto& c : cases) {
+      QCOMPARE(QString::fromUtf8(EmptyPlotNote(c.store, c.shown)), QString::fromUtf8(c.note));
+    }
+  }
+
   void repeatsTheSendUntilStoppedOrClosed() {
     auto* button = Find<QPushButton>(*window, "btnPoll");
     auto* interval = Find<QSpinBox>(*window, "spnInterval");

@@ -43,6 +43,14 @@ QColor SeriesColour(std::size_t series) {
   return kColours[series % kColours.size()];
 }
 
+const char* EmptyPlotNote(const SeriesStore& store, const std::vector<bool>& shown) {
+  if (store.PointCount() == 0) return texts::kGraphNoReadings;
+  for (std::size_t s = 0; s < store.SeriesCount(); ++s) {
+    if (s >= shown.size() || shown[s]) return texts::kGraphNoneInView;
+  }
+  return texts::kGraphAllHidden;
+}
+
 QRect PlotArea(const QRect& area) { return area.adjusted(kLeft, kTop, -kRight, -kBottom); }
 
 std::size_t PaintGraph(QPainter& painter, const QRect& area, const SeriesStore& store,
@@ -75,7 +83,7 @@ std::size_t PaintGraph(QPainter& painter, const QRect& area, const SeriesStore& 
   const QFontMetrics metrics = painter.fontMetrics();
   if (!any) {
     painter.setPen(Qt::black);
-    painter.drawText(plot, Qt::AlignCenter, ToQt(texts::kGraphNoReadings));
+    painter.drawText(plot, Qt::AlignCenter, ToQt(EmptyPlotNote(store, shown)));
     return buckets;
   }
 

@@ -26,6 +26,12 @@ QColor SeriesColour(std::size_t series);
 // Where the curves go within `area`: the rest holds the axes' labels.
 QRect PlotArea(const QRect& area);
 
+// What a plot with no curve says: whether there are no readings at all, every
+// series is hidden, or the readings lie outside the time shown. "No readings
+// yet" for a view zoomed or dragged away from them would send the operator
+// looking for a fault in the device.
+const char* EmptyPlotNote(const SeriesStore& store, const std::vector<bool>& shown);
+
 // `shown[i]` says whether series i is drawn (missing means shown). Returns
 // the buckets read.
 std::size_t PaintGraph(QPainter& painter, const QRect& area, const SeriesStore& store,

@@ -148,6 +148,7 @@ void GraphWindow::StartOrStopPolling() {
     poller_.Stop();
     status_->clear();
   } else {
+    if (onPollingStarted_) onPollingStarted_();
     poller_.Start(interval_->value());
     status_->clear();
   }

@@ -37,6 +37,11 @@ class GraphWindow : public QWidget {
   // Every line the log gets; readings among them are drawn at once.
   void AddLogLine(const std::string& line);
 
+  // Told when the operator starts a round, before its first press: what the
+  // console remembers of an earlier round's presses no longer holds.
+  void SetOnPollingStarted(std::function<void()> handler) {
+    onPollingStarted_ = std::move(handler);
+  }
   void StopPolling(const QString& why);
   bool Polling() const { return poller_.Running(); }
 
@@ -60,6 +65,7 @@ class GraphWindow : public QWidget {
 
   HandlerGuard& guard_;
   std::function<void()> pressSend_;
+  std::function<void()> onPollingStarted_;
   QtScheduler scheduler_;
   Poller poller_;
   SeriesStore store_;
