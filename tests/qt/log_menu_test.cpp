@@ -129,9 +129,10 @@ class LogMenuTest : public QObject {
   void theLogMenuHoldsQtsEntriesInHungarianThenSaving() {
     QFETCH(int, reason);
     QMenu* menu = OpenMenu(QContextMenuEvent::Reason(reason));
-    // Without a graph to show, there is no entry for it.
+    // The console gives the window its graph, so the menu offers it.
     const QStringList expected =
-        kStandardEntries + QStringList{QStringLiteral("-"), QString::fromUtf8(texts::kLogMenuSave)};
+        kStandardEntries + QStringList{QStringLiteral("-"), QString::fromUtf8(texts::kLogMenuSave),
+                                       QString::fromUtf8(texts::kLogMenuGraph)};
     QCOMPARE(Entries(menu), expected);
   }
 
