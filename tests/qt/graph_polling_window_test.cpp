@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -116,6 +117,30 @@ class GraphPollingWindowTest : public QObject, test_support::StartedConsole {
     QVERIFY(graph->Store().Bytes() <= graph->Store().ByteBound());
     // A figure, not a verdict: how long the loop went without a turn.
     qInfo("flood of 100000 readings: longest event-loop stall %lld ms", longestStall);
+  }
+
+  void theGraphsOwnWarningStopsPollingBeforeItOpens() {
+    Simulator sim;
+    QVERIFY(EnterServiceModeOnTcp(sim, "Tápfeszültség"));
+    GraphWindow* graph = OpenGraph();
+    QVERIFY(graph != nullptr);
+    StartPolling(graph, 1000);
+    bool pollingWhileBoxOpen = true;
+    int boxes = 0;
+    test_support::ModalCloser closer;
+    closer.onClose = [&](QDialog* dialog) {
+      if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("/nincs/ilyen/mappa/grafikon.csv"));
+      } else if (qobject_cast<QMessageBox*>(dialog)) {
+        ++boxes;
+        pollingWhileBoxOpen = graph->Polling();
+      }
+      dialog->accept();
+    };
+    graph->findChild<QPushButton*>(QStringLiteral("btnSaveData"))->click();
+    QTRY_COMPARE(boxes, 1);
+    QVERIFY(!pollingWhileBoxOpen);
   }
 
   void aRefusalStopsPolling() {

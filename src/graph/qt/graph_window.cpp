@@ -202,6 +202,13 @@ QString GraphWindow::SaveData(const QString& path) {
   return {};
 }
 
+void GraphWindow::WarnAndStopPolling(const std::string& text) {
+  // A box's own loop keeps timers running: the repetition ends before it
+  // opens, as it does for the main window's boxes.
+  if (Polling()) StopPolling(ToQt(texts::kPollingStoppedByBox));
+  QtMessageBox(this).Show(MessageKind::Warning, text);
+}
+
 void GraphWindow::AskAndSaveImage() {
   const QString path =
       QFileDialog::getSaveFileName(this, ToQt(texts::kGraphSaveImage),
@@ -209,8 +216,7 @@ void GraphWindow::AskAndSaveImage() {
   if (path.isEmpty()) return;
   const QString reason = SaveImage(path);
   if (!reason.isEmpty()) {
-    QtMessageBox(this).Show(MessageKind::Warning,
-                            texts::kGraphImageFailed + FromQt(path) + " (" + FromQt(reason) + ")");
+    WarnAndStopPolling(texts::kGraphImageFailed + FromQt(path) + " (" + FromQt(reason) + ")");
   }
 }
 
@@ -221,8 +227,7 @@ void GraphWindow::AskAndSaveData() {
   if (path.isEmpty()) return;
   const QString reason = SaveData(path);
   if (!reason.isEmpty()) {
-    QtMessageBox(this).Show(MessageKind::Warning,
-                            texts::kGraphDataFailed + FromQt(path) + " (" + FromQt(reason) + ")");
+    WarnAndStopPolling(texts::kGraphDataFailed + FromQt(path) + " (" + FromQt(reason) + ")");
   }
 }
 

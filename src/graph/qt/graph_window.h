@@ -60,6 +60,7 @@ class GraphWindow : public QWidget {
   void AddSeriesBox(std::size_t series);
   void StartOrStopPolling();
   void ShowPolling();
+  void WarnAndStopPolling(const std::string& text);
   void AskAndSaveImage();
   void AskAndSaveData();
 
