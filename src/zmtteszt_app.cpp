@@ -33,6 +33,7 @@ ConsoleApp::ConsoleApp(const std::string& executablePath,
       form1_(ControlsInUse(), PortInUse(), std::move(settings_)) {
   presenter_.SetParent(&window_);
   window_.SetOnGraphRequested([this] { OpenGraph(); });
+  if (recording_) window_.SetMenuBox(recording_->Controls().box);
   window_.SetOnLogLine([this](const std::string& line) {
     if (graph_) graph_->AddLogLine(line);
   });

@@ -1,16 +1,22 @@
 // The real window keeping its session record against the device simulator
 // running as a separate process: the record holds each kind of event in
 // the order it happened, and the next session adds to it.
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "core/texts.h"
 #include "support/box_reader.h"
 #include "support/console_under_test.h"
+#include "support/modal_closer.h"
 #include "support/simulator.h"
 
 namespace zmt {
@@ -80,6 +86,35 @@ class SessionRecordWindowTest : public QObject {
     const std::string both = dir.Read("session.jsonl");
     QCOMPARE(both.substr(0, first.size()), first);
     QCOMPARE(Events(both.substr(first.size())), QStringList({"link-open ", "link-close "}));
+  }
+
+  void theBoxOfAFailedLogSaveIsRecordedToo() {
+    TempDir dir;
+    dir.Write("zmtteszt.ini", "[RECORD]\nFILE=session.jsonl\n");
+    int boxes = 0;
+    {
+      auto app = test_support::StartConsole(dir);
+      auto* log = Find<QPlainTextEdit>(app->Window(), "mmRecieve");
+      test_support::ModalCloser closer;
+      closer.onClose = [&](QDialog* dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+          files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+              ->setText(QString::fromStdString(dir.Path("nincs/naplo.txt")));
+        } else {
+          ++boxes;
+        }
+        dialog->accept();
+      };
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                              log->viewport()->mapToGlobal(QPoint(20, 20)));
+      QApplication::sendEvent(log->viewport(), &event);
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu != nullptr);
+      menu->findChild<QAction*>(QStringLiteral("saveLog"))->trigger();
+      menu->close();
+      QTRY_COMPARE(boxes, 1);
+    }
+    QCOMPARE(Events(dir.Read("session.jsonl")), QStringList{"box "});
   }
 };
 

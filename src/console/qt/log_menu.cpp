@@ -18,7 +18,7 @@
 namespace zmt {
 
 LogMenu::LogMenu(QPlainTextEdit* log, const Memo& memo, MessageBox& box, HandlerGuard& guard)
-    : log_(log), memo_(memo), box_(box), guard_(guard) {
+    : log_(log), memo_(memo), box_(&box), guard_(guard) {
   // The mouse's request reaches the viewport, the keyboard's the field; both
   // are taken before the field builds a menu without our entries.
   log_->installEventFilter(this);
@@ -105,8 +105,8 @@ void LogMenu::Save() {
   const int error = errno;
   const QString qtText = file.errorString();
   file.cancelWriting();
-  box_.Show(MessageKind::Warning, DescribeLogNotSaved(FromQt(QDir::toNativeSeparators(path)),
-                                                      WhyNotWritten(path, error, qtText)));
+  box_->Show(MessageKind::Warning, DescribeLogNotSaved(FromQt(QDir::toNativeSeparators(path)),
+                                                       WhyNotWritten(path, error, qtText)));
 }
 
 }  // namespace zmt

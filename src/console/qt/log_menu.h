@@ -19,6 +19,8 @@ class LogMenu : public QObject {
  public:
   // `memo` gives the lines to save; `box` shows why a save failed.
   LogMenu(QPlainTextEdit* log, const Memo& memo, MessageBox& box, HandlerGuard& guard);
+  // Another box for the failures, the one the session record watches.
+  void SetBox(MessageBox& box) { box_ = &box; }
 
   // With none, the menu has no graph entry.
   void SetOnGraphRequested(std::function<void()> handler) { onGraph_ = std::move(handler); }
@@ -32,7 +34,7 @@ class LogMenu : public QObject {
 
   QPlainTextEdit* log_;
   const Memo& memo_;
-  MessageBox& box_;
+  MessageBox* box_;
   HandlerGuard& guard_;
   std::function<void()> onGraph_;
   QString folder_;  // where the last save went, offered again

@@ -337,6 +337,8 @@ void MainWindow::SetOnLogLine(std::function<void(const std::string&)> watcher) {
 
 void MainWindow::PressSend() { btnSend_->click(); }
 
+void MainWindow::SetMenuBox(MessageBox& box) { logMenu_->SetBox(box); }
+
 void MainWindow::SetBeforeBox(std::function<void()> hook) {
   adapters_->box.SetBeforeShow(std::move(hook));
 }

@@ -43,6 +43,9 @@ class MainWindow : public QWidget, public Window {
   void SetOnLogLine(std::function<void(const std::string&)> watcher);
   // Runs before each of the window's boxes opens.
   void SetBeforeBox(std::function<void()> hook);
+  // The box the log's menu reports a failed save in (the window's own until
+  // another is given: the session record's, which watches it).
+  void SetMenuBox(MessageBox& box);
   // Exactly what a press of Küldés does (nothing while it is disabled).
   void PressSend();
 

@@ -206,7 +206,11 @@ void GraphWindow::WarnAndStopPolling(const std::string& text) {
   // A box's own loop keeps timers running: the repetition ends before it
   // opens, as it does for the main window's boxes.
   if (Polling()) StopPolling(ToQt(texts::kPollingStoppedByBox));
-  QtMessageBox(this).Show(MessageKind::Warning, text);
+  if (warningBox_) {
+    warningBox_->Show(MessageKind::Warning, text);
+  } else {
+    QtMessageBox(this).Show(MessageKind::Warning, text);
+  }
 }
 
 void GraphWindow::AskAndSaveImage() {

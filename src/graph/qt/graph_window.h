@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/controls.h"
 #include "event/handler_guard.h"
 #include "event/qt/qt_scheduler.h"
 #include "graph/poller.h"
@@ -43,6 +44,9 @@ class GraphWindow : public QWidget {
     onPollingStarted_ = std::move(handler);
   }
   void StopPolling(const QString& why);
+  // The box its warnings go to (the session record's, which watches it);
+  // until one is given, a box of its own.
+  void SetWarningBox(MessageBox& box) { warningBox_ = &box; }
   bool Polling() const { return poller_.Running(); }
 
   // What the buttons save once a file is picked; the reason on failure,
@@ -57,6 +61,7 @@ class GraphWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  MessageBox* warningBox_ = nullptr;
   void AddSeriesBox(std::size_t series);
   void StartOrStopPolling();
   void ShowPolling();
