@@ -3,6 +3,7 @@
 #include "console/settings.h"
 #include "console/settings_location.h"
 #include "core/texts.h"
+#include "graph/log_reading.h"
 
 namespace zmt {
 namespace {
@@ -34,7 +35,10 @@ ConsoleApp::ConsoleApp(const std::string& executablePath,
   presenter_.SetParent(&window_);
   window_.SetOnGraphRequested([this] { OpenGraph(); });
   if (recording_) window_.SetMenuBox(recording_->Controls().box);
+  // The graph is made at the first reading, not at start-up, and keeps every
+  // reading from then on, so opening it later shows what came before.
   window_.SetOnLogLine([this](const std::string& line) {
+    if (!graph_ && ParseLogReading(line)) MakeGraph();
     if (graph_) graph_->AddLogLine(line);
   });
   window_.SetBeforeBox([this] { StopGraphPolling(texts::kPollingStoppedByBox); });
@@ -42,14 +46,17 @@ ConsoleApp::ConsoleApp(const std::string& executablePath,
   guard_.Run([this] { form1_.FormCreate(); });
 }
 
+void ConsoleApp::MakeGraph() {
+  graph_ = new GraphWindow(
+      guard_, [this] { PressSendForGraph(); }, &window_);
+  // A refusal or a service mode seen in an earlier round says nothing of
+  // this one, whose first press has not been made.
+  graph_->SetOnPollingStarted([this] { serviceAtLastPress_ = false; });
+  if (recording_) graph_->SetWarningBox(recording_->Controls().box);
+}
+
 void ConsoleApp::OpenGraph() {
-  if (!graph_) {
-    graph_ = new GraphWindow(
-        guard_, [this] { PressSendForGraph(); }, &window_);
-    // A refusal or a service mode seen in an earlier round says nothing of
-    // this one, whose first press has not been made.
-    graph_->SetOnPollingStarted([this] { serviceAtLastPress_ = false; });
-  }
+  if (!graph_) MakeGraph();
   graph_->show();
   graph_->raise();
   graph_->activateWindow();

@@ -33,7 +33,7 @@ class ConsoleApp {
   QtPort& Port() { return port_; }
   TForm1& Form1() { return form1_; }
   ErrorReporter& Reporter() { return reporter_; }
-  // Null until the log's menu first opens it.
+  // Null until the first reading reaches the log or the log's menu opens it.
   GraphWindow* Graph() { return graph_; }
   // Null when the console keeps no record.
   SessionRecording* Recording() { return recording_.get(); }
@@ -45,6 +45,7 @@ class ConsoleApp {
   void AttachRecording();
   // The graph window: made the first time the log's menu asks for it.
   void OpenGraph();
+  void MakeGraph();
   void PressSendForGraph();
   void StopGraphPolling(const char* why);
 

@@ -143,6 +143,19 @@ class GraphPollingWindowTest : public QObject, test_support::StartedConsole {
     QVERIFY(!pollingWhileBoxOpen);
   }
 
+  void readingsFromBeforeTheGraphWasOpenedAreInIt() {
+    Simulator sim;
+    QVERIFY(EnterServiceModeOnTcp(sim, "Tápfeszültség"));
+    auto* log = Find<QPlainTextEdit>(w(), "mmRecieve");
+    for (int press = 1; press <= 2; ++press) {
+      Click("btnSend");
+      QVERIFY(QTest::qWaitFor([&] { return log->toPlainText().count(":VDD;") == press; }, 5000));
+    }
+    GraphWindow* graph = OpenGraph();
+    QVERIFY(graph != nullptr);
+    QCOMPARE(graph->Store().PointCount(), std::size_t{2});
+  }
+
   void aRefusalStopsPolling() {
     Simulator sim;
     QVERIFY(EnterServiceModeOnTcp(sim, "ADC", QStringLiteral("4")));  // the device has ADC 0..3

@@ -88,7 +88,7 @@ class SessionRecordWindowTest : public QObject {
     QCOMPARE(Events(both.substr(first.size())), QStringList({"link-open ", "link-close "}));
   }
 
-  void theBoxOfAFailedLogSaveIsRecordedToo() {
+  void theBoxesOfFailedSavesAreRecordedToo() {
     TempDir dir;
     dir.Write("zmtteszt.ini", "[RECORD]\nFILE=session.jsonl\n");
     int boxes = 0;
@@ -99,7 +99,7 @@ class SessionRecordWindowTest : public QObject {
       closer.onClose = [&](QDialog* dialog) {
         if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
           files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-              ->setText(QString::fromStdString(dir.Path("nincs/naplo.txt")));
+              ->setText(QString::fromStdString(dir.Path("nincs/mentes.txt")));
         } else {
           ++boxes;
         }
@@ -113,8 +113,17 @@ class SessionRecordWindowTest : public QObject {
       menu->findChild<QAction*>(QStringLiteral("saveLog"))->trigger();
       menu->close();
       QTRY_COMPARE(boxes, 1);
+      // The graph window's failed save of its data, likewise.
+      QApplication::sendEvent(log->viewport(), &event);
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu != nullptr);
+      menu->findChild<QAction*>(QStringLiteral("showGraph"))->trigger();
+      menu->close();
+      QTRY_VERIFY(app->Graph() != nullptr);
+      app->Graph()->findChild<QPushButton*>(QStringLiteral("btnSaveData"))->click();
+      QTRY_COMPARE(boxes, 2);
     }
-    QCOMPARE(Events(dir.Read("session.jsonl")), QStringList{"box "});
+    QCOMPARE(Events(dir.Read("session.jsonl")), (QStringList{"box ", "box "}));
   }
 };
 
