@@ -12,6 +12,10 @@ if [ ! -x "$build/src/zmtteszt" ]; then
 fi
 bash "$here/scripts/build.sh" zmtteszt zmtsim zmtctl
 
+# --help and --version only print a line: no device is needed for them.
+for arg in "$@"; do
+  case "$arg" in --help | --version) ZMT_SIMULATOR=0 ;; esac
+done
 if [ "${ZMT_SIMULATOR:-1}" != 0 ]; then
   # Port 23, the window's default, needs root on Linux; an ordinary user gets
   # 2323, and anyone gets a free port when that one is taken.

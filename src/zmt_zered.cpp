@@ -29,28 +29,30 @@ TForm1::TForm1(FormControls controls, Port& port, std::unique_ptr<IniDocument> s
 }
 
 void TForm1::FormCreate() {
-  FillCommandBox(c_.cbCmd);                 // 1, 2
-  ParamKinds = BuildParamKinds();           // 3
-  c_.shpCom.SetBrushColour(kIndicatorOff);  // 4
+  // The start-up steps in the order the design gives them.
+  FillCommandBox(c_.cbCmd);                 // the captions, the first one selected
+  ParamKinds = BuildParamKinds();           // the parameter kinds and choice lists
+  c_.shpCom.SetBrushColour(kIndicatorOff);  // every indicator off
   c_.shpTCP.SetBrushColour(kIndicatorOff);
   c_.shpService.SetBrushColour(kIndicatorOff);
-  cbCmdChange();                           // 5
-  c_.chkService.SetEnabled(false);         // 6
-  ServiceActive = false;                   // 7
-  c_.pb1.SetVisible(false);                // 8
-  c_.mmRecieve.Clear();                    // 9
-  c_.edtRecieve.SetText("");               // 10
-  LastCmdIndex = -1;                       // 11
+  cbCmdChange();                    // the first command's code and parameter
+  c_.chkService.SetEnabled(false);  // no service mode before a link
+  ServiceActive = false;
+  c_.pb1.SetVisible(false);  // no request waits
+  c_.mmRecieve.Clear();      // an empty log and answer field
+  c_.edtRecieve.SetText("");
+  LastCmdIndex = -1;                       // no command sent yet
   ServiceAccessCode = kDefaultAccessCode;  // unless the settings file names another
-  IniFile = std::move(settings_);          // 12
+  IniFile = std::move(settings_);          // the settings file, read at start-up
   if (const auto& failure = IniFile->ReadFailure()) {
     // There but unreadable: the design values stand, and the close will
     // refuse to overwrite what the file holds.
     c_.box.Show(MessageKind::Warning, DescribeUnreadSettings(IniFile->Path(), *failure));
   } else if (IniFile->Exists()) {
-    LoadSettings();  // 13
+    LoadSettings();  // the link settings and the machine address kept last time
   }
-  if (c_.edtMachineID.Text().empty()) c_.edtMachineID.SetText("0");  // 14
+  // A machine address is always shown; 0 when none was kept.
+  if (c_.edtMachineID.Text().empty()) c_.edtMachineID.SetText("0");
 }
 
 void TForm1::FormClose() { SaveSettings(); }
