@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   qint64 portNs = 0;
   std::string received;
   {
-    zmt::HeadlessLoop unused;
+    zmt::headless::HeadlessLoop unused;
     NullPresenter presenter;
     zmt::ErrorReporter reporter(unused, presenter);
     zmt::HandlerGuard guard(reporter);

@@ -64,7 +64,7 @@ class Bench {
 
   const BenchRun& Run_() const { return *bench_; }
 
-  HeadlessLoop loop;
+  headless::HeadlessLoop loop;
   test_support::RecordingPresenter presenter;
   ErrorReporter reporter{loop, presenter};
   HandlerGuard guard{reporter};
@@ -80,7 +80,7 @@ class Bench {
   };
   class TrackedPort : public headless::HeadlessPort {
    public:
-    TrackedPort(HeadlessLoop& loop, HandlerGuard& guard, Live& live, Bench& bench)
+    TrackedPort(headless::HeadlessLoop& loop, HandlerGuard& guard, Live& live, Bench& bench)
         : HeadlessPort(loop, guard), live_(live), bench_(bench) {}
     ~TrackedPort() override { live_.port = nullptr; }
     void SetOpen(bool open) override {

@@ -11,7 +11,7 @@ namespace zmt {
 namespace {
 
 struct Presses {
-  HeadlessLoop loop;
+  headless::HeadlessLoop loop;
   std::vector<std::int64_t> at;
   std::function<void()> during;  // what a press does besides being counted
   Poller poller{loop, [this] {
@@ -95,7 +95,7 @@ TEST(Poller, AFailingPressEndsTheRepetition) {
 }
 
 TEST(Poller, WorkLeftBehindByAPollerGoneDoesNothing) {
-  HeadlessLoop loop;
+  headless::HeadlessLoop loop;
   int presses = 0;
   {
     Poller poller(loop, [&] { ++presses; });

@@ -68,7 +68,7 @@ class Bench {
     return out;
   }
 
-  HeadlessLoop loop;
+  headless::HeadlessLoop loop;
   test_support::RecordingPresenter presenter;
   ErrorReporter reporter{loop, presenter};
   HandlerGuard guard{reporter};

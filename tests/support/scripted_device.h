@@ -14,7 +14,7 @@ namespace zmt::test_support {
 
 class ScriptedDevice {
  public:
-  ScriptedDevice(headless::HeadlessPort& port, HeadlessLoop& loop, std::uint8_t address)
+  ScriptedDevice(headless::HeadlessPort& port, headless::HeadlessLoop& loop, std::uint8_t address)
       : port_(port), loop_(loop) {
     replies = {{ServiceRequestFrame(kDefaultAccessCode, address), "SS\r\n"},
                {":GP;", "07050307\r\n"},
@@ -37,7 +37,7 @@ class ScriptedDevice {
 
  private:
   headless::HeadlessPort& port_;
-  HeadlessLoop& loop_;
+  headless::HeadlessLoop& loop_;
   std::size_t answered_ = 0;
 };
 

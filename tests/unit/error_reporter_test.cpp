@@ -10,7 +10,7 @@ namespace zmt {
 namespace {
 
 struct Reporting {
-  HeadlessLoop loop;
+  headless::HeadlessLoop loop;
   headless::HErrorPresenter presenter;
   ErrorReporter reporter{loop, presenter};
   HandlerGuard guard{reporter};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zmt {
+namespace zmt::headless {
 
 void HeadlessLoop::PostAt(std::int64_t time, std::function<void()> work) {
   posted_.emplace(Key{std::max(time, now_), nextOrder_++}, std::move(work));
@@ -70,4 +70,4 @@ bool HeadlessLoop::TimerRunning(TimerId id) const {
   return it != timers_.end() && it->second.running;
 }
 
-}  // namespace zmt
+}  // namespace zmt::headless

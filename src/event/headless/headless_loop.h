@@ -16,7 +16,7 @@
 
 #include "event/scheduler.h"
 
-namespace zmt {
+namespace zmt::headless {
 
 class HeadlessLoop : public Scheduler {
  public:
@@ -72,4 +72,4 @@ class HeadlessLoop : public Scheduler {
   int modalDepth_ = 0;
 };
 
-}  // namespace zmt
+}  // namespace zmt::headless
