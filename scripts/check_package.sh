@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian package on a clean Debian 12 and starts it there: a
-# minimal system made with debootstrap (kept in build-deb/pristine and copied
-# for each check), the package installed with apt, the console started under
+# minimal system made with debootstrap (kept outside the clone, in
+# /var/cache/zmtteszt-check/pristine, and copied for each check into a
+# temporary folder that goes at the end), the package installed with apt, the console started under
 # Xvfb until its window is on the screen. Needs root (chroot, mounts).
 # Usage: scripts/check_package.sh [zmtteszt_*.deb]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 work="${ZMT_DEB_BUILD_DIR:-$here/build-deb}"
 deb="${1:-$(ls -t "$work"/zmtteszt_*.deb | head -1)}"
+# Root's files stay out of the user's clone, where the user could not
+# delete them.
+cache="${ZMT_DEB_CHECK_CACHE:-/var/cache/zmtteszt-check}"
 mirror="${ZMT_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 [ "$(id -u)" -eq 0 ] || { echo "check_package: run as root (chroot)" >&2; exit 1; }
 
@@ -22,17 +26,18 @@ for file in bin/zmtteszt bin/zmtctl bin/zmtsim share/man/man1/zmtteszt.1.gz \
 done
 
 ZMT_EXTRA_PACKAGES="debootstrap" bash "$here/scripts/setup.sh"
-if [ ! -x "$work/pristine/bin/sh" ]; then
-  echo "check_package: making a clean Debian 12 in $work/pristine"
-  debootstrap --variant=minbase bookworm "$work/pristine" "$mirror" >/dev/null
+if [ ! -x "$cache/pristine/bin/sh" ]; then
+  echo "check_package: making a clean Debian 12 in $cache/pristine"
+  mkdir -p "$cache"
+  debootstrap --variant=minbase bookworm "$cache/pristine" "$mirror" >/dev/null
 fi
-root="$(mktemp -d "$work/check.XXXXXX")"
+root="$(mktemp -d "${TMPDIR:-/tmp}/zmtteszt-check.XXXXXX")"
 cleanup() {
   umount "$root/proc" 2>/dev/null || true
   rm -rf "$root"
 }
 trap cleanup EXIT
-cp -a "$work/pristine/." "$root/"
+cp -a "$cache/pristine/." "$root/"
 mount -t proc proc "$root/proc"
 cp "$deb" "$root/tmp/"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
