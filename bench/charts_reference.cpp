@@ -24,27 +24,10 @@
 #include <functional>
 #include <vector>
 
+#include "day_of_readings.h"
 #include "support/memory.h"
 
-namespace {
-
-constexpr qint64 kDay = 86'400'000;
-constexpr int kWidth = 1000;
-constexpr int kHeight = 400;
-
-double MedianMicros(int draws, const std::function<void()>& draw) {
-  std::vector<double> times;
-  for (int i = 0; i < draws; ++i) {
-    QElapsedTimer clock;
-    clock.start();
-    draw();
-    times.push_back(clock.nsecsElapsed() / 1000.0);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-}  // namespace
+using namespace zmt::bench;
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -62,8 +45,7 @@ int main(int argc, char** argv) {
   QList<QPointF> points;
   points.reserve(static_cast<qsizetype>(kDay / 100));
   for (qint64 t = 0; t < kDay; t += 100) {
-    const double wave = 3300 + 200 * std::sin(static_cast<double>(t) / 3'600'000.0);
-    points.append(QPointF(static_cast<double>(t), std::floor(wave) + (t / 100) % 17));
+    points.append(QPointF(static_cast<double>(t), static_cast<double>(ReadingAt(t))));
   }
   auto* series = new QLineSeries;
   series->replace(points);
@@ -84,15 +66,7 @@ int main(int argc, char** argv) {
   const double feedMs = feedClock.nsecsElapsed() / 1e6;
   const long grown = zmt::test_support::ResidentKilobytes() - before;
 
-  QPolygonF polyline;
-  for (int i = 0; i < kWidth; ++i) {
-    polyline << QPointF(i + 0.5, kHeight / 2.0 + 150 * std::sin(i / 40.0));
-  }
-  const double reference = MedianMicros(200, [&] {
-    painter.fillRect(image.rect(), Qt::white);
-    painter.setPen(QPen(Qt::blue, 1));
-    painter.drawPolyline(polyline);
-  });
+  const double reference = ReferenceMicros(200, image, painter);
   view.show();
   QApplication::processEvents();
   // Each draw moves the range by a millisecond, so the chart lays its series

@@ -21,30 +21,12 @@
 #include <functional>
 #include <vector>
 
+#include "day_of_readings.h"
 #include "graph/qt/graph_painter.h"
 #include "graph/series_store.h"
 #include "support/memory.h"
 
-namespace {
-
-constexpr std::int64_t kDay = 86'400'000;
-constexpr int kWidth = 1000;
-constexpr int kHeight = 400;
-
-// The median time of one draw, in microseconds.
-double MedianMicros(int draws, const std::function<void()>& draw) {
-  std::vector<double> times;
-  for (int i = 0; i < draws; ++i) {
-    QElapsedTimer clock;
-    clock.start();
-    draw();
-    times.push_back(clock.nsecsElapsed() / 1000.0);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-}  // namespace
+using namespace zmt::bench;
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -61,22 +43,12 @@ int main(int argc, char** argv) {
   feedClock.start();
   std::int64_t readings = 0;
   for (std::int64_t t = 0; t < kDay; t += 100, ++readings) {
-    const double wave = 3300 + 200 * std::sin(static_cast<double>(t) / 3'600'000.0);
-    store.Add(":VDD;", t, static_cast<std::int64_t>(wave) + (t / 100) % 17);
+    store.Add(":VDD;", t, ReadingAt(t));
   }
   const double feedMs = feedClock.nsecsElapsed() / 1e6;
   const long grown = zmt::test_support::ResidentKilobytes() - before;
 
-  // The reference: the least any drawing of 1000 points costs.
-  QPolygonF polyline;
-  for (int i = 0; i < kWidth; ++i) {
-    polyline << QPointF(i + 0.5, kHeight / 2.0 + 150 * std::sin(i / 40.0));
-  }
-  const double reference = MedianMicros(draws, [&] {
-    painter.fillRect(image.rect(), Qt::white);
-    painter.setPen(QPen(Qt::blue, 1));
-    painter.drawPolyline(polyline);
-  });
+  const double reference = ReferenceMicros(draws, image, painter);
 
   const std::int64_t origin = QDateTime::currentMSecsSinceEpoch() - kDay;
   struct View {

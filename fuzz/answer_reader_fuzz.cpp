@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (size < 1) return 0;
   const std::string_view stream(reinterpret_cast<const char*>(bytes) + 1, size - 1);
   const Outcome whole = Run(bytes[0], stream, 0);
-  const Outcome split = Run(bytes[0], stream, zmt::fuzz::Seed(stream) | 1);
+  const Outcome split = Run(bytes[0], stream, zmt::fuzz::InputHash(stream) | 1);
   // The cap applies per event: only past it may the split matter. A decoder
   // error holds back no line, so failures do not (how many boxes the
   // reports take may differ: errors of one event share a box).

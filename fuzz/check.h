@@ -1,6 +1,6 @@
 #pragma once
 // What fuzz targets share: a check that aborts (so libFuzzer keeps the
-// input), and a seed taken from the input so runs are reproducible.
+// input), and a number taken from the input so runs are reproducible.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +17,7 @@
 namespace zmt::fuzz {
 
 // FNV-1a of the input.
-inline std::uint32_t Seed(std::string_view bytes) {
+inline std::uint32_t InputHash(std::string_view bytes) {
   std::uint32_t hash = 2166136261u;
   for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
   return hash;

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view input(reinterpret_cast<const char*>(bytes), size);
 
   // Values cut from the input itself, so they carry its line breaks and blanks.
-  std::minstd_rand random(zmt::fuzz::Seed(input));
+  std::minstd_rand random(zmt::fuzz::InputHash(input));
   std::string values[5];
   std::string clean[5];
   for (int k = 0; k < 5; ++k) {

@@ -30,7 +30,7 @@ bool OneLine(std::string_view text) {
          text.find('\r') == std::string_view::npos;
 }
 
-void CheckExpectation(const Expectation& e, int row, std::string_view input, std::uint32_t seed) {
+void CheckExpectation(const Expectation& e, int row, std::string_view input, std::uint32_t pick) {
   static const zmt::ParamKindList kinds = zmt::BuildParamKinds();
   ZMT_FUZZ_CHECK(!e.written.empty());
   if (e.kind == Expectation::Kind::Range) ZMT_FUZZ_CHECK(e.low <= e.high);
@@ -38,7 +38,7 @@ void CheckExpectation(const Expectation& e, int row, std::string_view input, std
   ZMT_FUZZ_CHECK(none && OneLine(*none));
   const auto refused = zmt::Mismatch(e, row, "*", kinds);
   ZMT_FUZZ_CHECK(refused.has_value() == (e.kind != Expectation::Kind::Refused));
-  const std::size_t at = input.empty() ? 0 : seed % input.size();
+  const std::size_t at = input.empty() ? 0 : pick % input.size();
   const auto other = zmt::Mismatch(e, row, input.substr(at, 16), kinds);
   if (other) ZMT_FUZZ_CHECK(OneLine(*other));
 }
@@ -47,7 +47,7 @@ void CheckExpectation(const Expectation& e, int row, std::string_view input, std
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-  const std::uint32_t seed = zmt::fuzz::Seed(text);
+  const std::uint32_t pick = zmt::fuzz::InputHash(text);
   const auto parsed = zmt::ParseScript(text);
   const int lines = LineCount(text);
 
@@ -70,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       ZMT_FUZZ_CHECK(wire.size() >= 3 && wire.front() == ':' && wire.back() == ';');
       ZMT_FUZZ_CHECK(wire.find(';') == wire.size() - 1);
       ZMT_FUZZ_CHECK(command.command.row >= 0 && command.command.row < zmt::kCommandCount);
-      if (command.expect) CheckExpectation(*command.expect, command.command.row, text, seed);
+      if (command.expect) CheckExpectation(*command.expect, command.command.row, text, pick);
     }
   }
 
   zmt::ScriptText pieces;
-  const std::size_t cut = size == 0 ? 0 : seed % (size + 1);
+  const std::size_t cut = size == 0 ? 0 : pick % (size + 1);
   pieces.Add(text.substr(0, cut));
   pieces.Add(text.substr(cut));
   ZMT_FUZZ_CHECK(pieces.Parse() == parsed);

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   zmt::TelnetCodec split;
   std::string splitData, splitReply;
-  std::minstd_rand random(zmt::fuzz::Seed(stream));
+  std::minstd_rand random(zmt::fuzz::InputHash(stream));
   for (std::size_t at = 0; at < size;) {
     const std::size_t n = 1 + random() % 9;
     split.Receive(stream.substr(at, n), splitData, splitReply);
