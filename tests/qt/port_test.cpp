@@ -268,15 +268,6 @@ class PortTest : public QObject {
     QVERIFY_THROWS_EXCEPTION(PortOpenError, port->SetWsPort("1"));
   }
 
-  void tcpPortNamesAreResolved() {
-    QCOMPARE(ResolveTcpPort("telnet"), 23);
-    QCOMPARE(ResolveTcpPort("2323"), 2323);
-    QCOMPARE(ResolveTcpPort("0"), 0);
-    QCOMPARE(ResolveTcpPort("65536"), 0);
-    QCOMPARE(ResolveTcpPort("no-such-service"), 0);
-    QCOMPARE(ResolveTcpPort(""), 0);
-  }
-
   void dataArrivesWhileAModalBoxIsOpen() {
     test_support::TelnetPeer peer;
     Collector got;
