@@ -13,7 +13,7 @@
 namespace zmt {
 
 TForm1::TForm1(FormControls controls, Port& port, std::unique_ptr<IniDocument> settings)
-    : ApdWSP(port), c_(controls), settings_(std::move(settings)) {
+    : IniFile(std::move(settings)), ApdWSP(port), c_(controls) {
   c_.form.SetOnClose([this] { FormClose(); });
   c_.btnClose.SetOnClick([this] { btnCloseClick(); });
   c_.chkCom.SetOnClick([this] { chkComClick(); });
@@ -43,7 +43,6 @@ void TForm1::FormCreate() {
   c_.edtRecieve.SetText("");
   LastCmdIndex = -1;                       // no command sent yet
   ServiceAccessCode = kDefaultAccessCode;  // unless the settings file names another
-  IniFile = std::move(settings_);          // the settings file, read at start-up
   if (const auto& failure = IniFile->ReadFailure()) {
     // There but unreadable: the design values stand, and the close will
     // refuse to overwrite what the file holds.

@@ -16,7 +16,8 @@ namespace zmt {
 class TForm1 : public ConsoleState {
  public:
   // settings: the settings file, already read (the start-up reads it once,
-  // for the port's [PORTS] as well); FormCreate binds it.
+  // for the port's [PORTS] and the record as well). Form1 keeps it from
+  // here on, so every handler, FormClose included, finds it.
   TForm1(FormControls controls, Port& port, std::unique_ptr<IniDocument> settings);
 
   // Handlers, wired to their controls by the constructor.
@@ -47,7 +48,6 @@ class TForm1 : public ConsoleState {
  private:
   FormControls c_;
   Console console_{c_, ApdWSP, *this};  // what each unit works on
-  std::unique_ptr<IniDocument> settings_;
 };
 
 }  // namespace zmt

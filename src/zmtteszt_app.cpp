@@ -26,12 +26,14 @@ std::unique_ptr<SessionRecording> StartRecording(const std::optional<std::string
 
 ConsoleApp::ConsoleApp(const std::string& executablePath,
                        const std::optional<std::string>& recordPath)
-    : settings_(ReadSettings(executablePath)),
-      serialDevices_(ReadPortMap(*settings_)),
-      recording_(StartRecording(recordPath, *settings_, presenter_)),
+    : ConsoleApp(ReadSettings(executablePath), recordPath) {}
+
+ConsoleApp::ConsoleApp(std::unique_ptr<IniDocument> settings,
+                       const std::optional<std::string>& recordPath)
+    : recording_(StartRecording(recordPath, *settings, presenter_)),
       reporter_(scheduler_, recording_ ? recording_->Presenter() : presenter_),
-      port_(guard_, serialDevices_),
-      form1_(ControlsInUse(), PortInUse(), std::move(settings_)) {
+      port_(guard_, SerialDevices(ReadPortMap(*settings))),
+      form1_(ControlsInUse(), PortInUse(), std::move(settings)) {
   presenter_.SetParent(&window_);
   window_.SetOnGraphRequested([this] { OpenGraph(); });
   if (recording_) window_.SetMenuBox(recording_->Controls().box);
@@ -87,7 +89,7 @@ void ConsoleApp::StopGraphPolling(const char* why) {
 void ConsoleApp::AttachRecording() {
   recording_->Attach(
       window_.Controls(), port_, scheduler_, guard_, [this] { return form1_.ServiceAccessCode; },
-      [this](int comNumber) { return serialDevices_.PathFor(comNumber); });
+      [this](int comNumber) { return port_.Devices().PathFor(comNumber); });
 }
 
 FormControls ConsoleApp::ControlsInUse() {

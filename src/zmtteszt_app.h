@@ -39,6 +39,10 @@ class ConsoleApp {
   SessionRecording* Recording() { return recording_.get(); }
 
  private:
+  // The settings file is read once, before anything is made: the port's
+  // [PORTS] and the record's [RECORD] come from it, then Form1 keeps it.
+  ConsoleApp(std::unique_ptr<IniDocument> settings, const std::optional<std::string>& recordPath);
+
   // Form1's controls and port: the window's own, or watched by the record.
   FormControls ControlsInUse();
   zmt::Port& PortInUse();
@@ -52,8 +56,6 @@ class ConsoleApp {
   QtOwnTexts qtOwnTexts_;  // before any widget
   QtScheduler scheduler_;
   QtErrorPresenter presenter_;
-  std::unique_ptr<IniDocument> settings_;  // read once, then Form1's
-  SerialDevices serialDevices_;            // the settings file's [PORTS]
   std::unique_ptr<SessionRecording> recording_;
   ErrorReporter reporter_;
   HandlerGuard guard_{reporter_};

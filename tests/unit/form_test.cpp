@@ -60,6 +60,19 @@ TEST(StartUp, ReadsNoSettingsFileThatIsNotThere) {
   EXPECT_FALSE(std::filesystem::exists(console.iniPath()));
 }
 
+// The settings file is Form1's from the start: a close that comes before
+// FormCreate has run (a start-up that failed early) still has a file.
+TEST(StartUp, ACloseBeforeFormCreateWritesTheFileReadAtStartUp) {
+  test_support::TempDir dir;
+  headless::HeadlessForm ui;
+  headless::HeadlessPort port{ui.loop, ui.guard};
+  const std::string path = dir.Path("zmtteszt.ini");
+  TForm1 form(ui.controls(), port, std::make_unique<IniDocument>(path));
+  ui.guard.Run([&] { form.FormClose(); });
+  EXPECT_TRUE(ui.presenter.presented.empty());
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST(HandlerFailure, EndsTheHandlerReachesTheReportAndLeavesTheConsoleWorking) {
   HeadlessConsole console;
   auto& ui = console.ui;

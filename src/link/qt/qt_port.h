@@ -36,6 +36,8 @@ class QtPort : public QObject, public Port, private QtTransport::Listener {
   void SetOnTriggerAvail(TriggerAvail handler) override { onTriggerAvail_ = std::move(handler); }
   void SetOnLinkLost(LinkLost handler) override { onLinkLost_ = std::move(handler); }
 
+  // The device file of each COM number.
+  const SerialDevices& Devices() const { return devices_; }
   std::size_t Waiting() const { return received_.Waiting(); }
   std::uint64_t BytesRead() const { return received_.Consumed(); }
 
