@@ -21,9 +21,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "once; and zmtsim, a device simulator to try either program without one.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Stripped by our own step rather than CPACK_STRIP_FILES, which would leave
-# sections that Debian's tools remove (see package_strip.cmake).
+# sections that Debian's tools remove, and given lintian's overrides there
+# (see package_stage.cmake).
 set(CPACK_ZMT_STRIP "${CMAKE_STRIP}")
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_strip.cmake)
+set(CPACK_ZMT_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/data/lintian-overrides)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_stage.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
