@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian package on a clean Debian 12 and starts it there: a
-# minimal system made with debootstrap (kept outside the clone, in
-# /var/cache/zmtteszt-check/pristine, and copied for each check into a
-# temporary folder that goes at the end), the package installed with apt, the console started under
-# Xvfb until its window is on the screen. Needs root (chroot, mounts).
+# Runs Debian's own checker, lintian, on the package; then installs it on a
+# clean Debian 12 and starts it there: a minimal system made with debootstrap
+# (kept outside the clone, in /var/cache/zmtteszt-check/pristine, and copied
+# for each check into a temporary folder that goes at the end), the package
+# installed with apt, the console started under Xvfb until its window is on
+# the screen. Needs root (chroot, mounts).
 # Usage: scripts/check_package.sh [zmtteszt_*.deb]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,17 +16,30 @@ cache="${ZMT_DEB_CHECK_CACHE:-/var/cache/zmtteszt-check}"
 mirror="${ZMT_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 [ "$(id -u)" -eq 0 ] || { echo "check_package: run as root (chroot)" >&2; exit 1; }
 
-# The programs and their manual pages, compressed, where man looks for them.
-# The listing is read whole: grep -q leaving a pipe early would kill
-# dpkg-deb, and pipefail would call that a missing file.
+ZMT_EXTRA_PACKAGES="debootstrap lintian" bash "$here/scripts/setup.sh"
+
+# Any error or warning fails the check. The tags lintian is wrong about are
+# overridden in the package itself (data/lintian-overrides), each with its
+# reason; info and pedantic tags are shown, to be read, but pass.
+if ! lintian --fail-on error,warning --display-info --pedantic "$deb"; then
+  echo "check_package: lintian finds errors or warnings in $(basename "$deb") (above):" \
+    "fix them, or override a false one in data/lintian-overrides with its reason" >&2
+  exit 1
+fi
+
+# The programs and their manual pages, compressed, where man looks for them;
+# the copyright, the changelog and the user guide where Debian keeps a
+# package's papers. The listing is read whole: grep -q leaving a pipe early
+# would kill dpkg-deb, and pipefail would call that a missing file.
 contents="$(dpkg-deb -c "$deb")"
 for file in bin/zmtteszt bin/zmtctl bin/zmtsim share/man/man1/zmtteszt.1.gz \
-    share/man/man1/zmtsim.1.gz share/man/man1/zmtctl.1.gz; do
+    share/man/man1/zmtsim.1.gz share/man/man1/zmtctl.1.gz \
+    share/doc/zmtteszt/copyright share/doc/zmtteszt/changelog.gz \
+    share/doc/zmtteszt/user-guide.md.gz; do
   grep -q " \./usr/$file$" <<<"$contents" ||
     { echo "check_package: $(basename "$deb") lacks usr/$file" >&2; exit 1; }
 done
 
-ZMT_EXTRA_PACKAGES="debootstrap" bash "$here/scripts/setup.sh"
 if [ ! -x "$cache/pristine/bin/sh" ]; then
   echo "check_package: making a clean Debian 12 in $cache/pristine"
   mkdir -p "$cache"
@@ -63,4 +77,4 @@ in_root sh -c 'xvfb-run -a sh -c "
   xwininfo -root -tree | grep \"ZMT tesztprogram\"; found=\$?
   kill \$pid
   exit \$found"'
-echo "check_package: $(basename "$deb") holds its programs and manual pages, installed, zmtctl ran without a display and the window showed on a clean Debian 12"
+echo "check_package: lintian passed $(basename "$deb"), which holds its programs, manual pages, copyright, changelog and user guide, installed, zmtctl ran without a display and the window showed on a clean Debian 12"

@@ -117,7 +117,9 @@ std::string FollowLinks(const std::string& path) {
 void GiveToFolderOwner(int fd, const std::string& folder) {
   struct stat st {};
   if (::geteuid() != 0 || ::stat(folder.c_str(), &st) != 0 || st.st_uid == 0) return;
-  (void)::fchown(fd, st.st_uid, st.st_gid);  // the file still works as root's
+  // A failure leaves the file root's, which still works. Looked at rather
+  // than cast away: the hardened build's fchown warns of an unused result.
+  if (::fchown(fd, st.st_uid, st.st_gid) != 0) return;
 }
 
 void CreateFolders(const std::string& path, const std::filesystem::path& folder) {

@@ -20,7 +20,10 @@ for f in bin/zmtteszt \
     share/icons/hicolor/128x128/apps/zmtteszt.png \
     share/man/man1/zmtteszt.1.gz \
     share/man/man1/zmtsim.1.gz \
-    share/man/man1/zmtctl.1.gz; do
+    share/man/man1/zmtctl.1.gz \
+    share/doc/zmtteszt/copyright \
+    share/doc/zmtteszt/changelog.gz \
+    share/doc/zmtteszt/user-guide.md.gz; do
   if [ -e "$prefix/$f" ]; then echo "ok: $f"; else echo "FAIL: $f not installed"; failures=$((failures + 1)); fi
 done
 desktop-file-validate "$prefix/share/applications/hu.zmt.zmtteszt.desktop" ||
@@ -33,9 +36,8 @@ exec="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$prefix/share/applications/hu.zmt.zmt
 [ -e "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
   { echo "FAIL: icon $icon not installed"; failures=$((failures + 1)); }
 [ -x "$prefix/bin/$exec" ] || { echo "FAIL: program $exec not installed"; failures=$((failures + 1)); }
-# Each page as lintian reads it: not a warning from man or groff, a NAME
-# line that gives apropos its entry, and gzip -9n (maximum compression, no
-# name or time in the header, so two builds give the same package).
+# Each page as lintian reads it: not a warning from man or groff, and a NAME
+# line that gives apropos its entry.
 for page in zmtteszt zmtsim zmtctl; do
   f="$prefix/share/man/man1/$page.1.gz"
   [ -e "$f" ] || continue
@@ -43,9 +45,24 @@ for page in zmtteszt zmtsim zmtctl; do
   [ -z "$warnings" ] || { echo "FAIL: $page.1: $warnings"; failures=$((failures + 1)); }
   lexgrog "$f" | grep -q ": \"$page - " ||
     { echo "FAIL: $page.1 has no whatis entry: $(lexgrog "$f")"; failures=$((failures + 1)); }
+done
+# Every compressed file as lintian wants it: gzip -9n (maximum compression,
+# no name or time in the header, so two builds give the same package).
+for f in $(find "$prefix" -name '*.gz'); do
   header="$(od -An -tx1 -j3 -N6 "$f" | tr -d ' \n')"
   [ "$header" = 000000000002 ] ||
-    { echo "FAIL: $page.1.gz not made with gzip -9n (header $header)"; failures=$((failures + 1)); }
+    { echo "FAIL: ${f#"$prefix"/} not made with gzip -9n (header $header)"; failures=$((failures + 1)); }
+done
+# The installed guide's links lead somewhere: every picture and page it names
+# is installed beside it, a text page compressed as Debian keeps them (the
+# link then names it without .gz).
+doc="$prefix/share/doc/zmtteszt"
+for page in "$doc"/*.md.gz; do
+  [ -e "$page" ] || continue
+  for target in $(zcat "$page" | grep -oE '\]\([^)#]+' | sed 's/^](//' | grep -v '^[a-z]*:'); do
+    [ -e "$doc/$target" ] || [ -e "$doc/$target.gz" ] ||
+      { echo "FAIL: $(basename "$page") links $target, which is not installed"; failures=$((failures + 1)); }
+  done
 done
 # zmtctl runs where there is no display, and links no widget or drawing code.
 if [ -x "$prefix/bin/zmtctl" ]; then
