@@ -62,7 +62,7 @@ void TForm1::chkComClick() { SerialLinkClick(console_); }
 
 void TForm1::chkTcpClick() { TcpLinkClick(console_); }
 
-void TForm1::chkServiceClick() { ServiceClick(console_); }
+void TForm1::chkServiceClick() { ServiceClick(console_, ReopenLostTcpLink); }
 
 void TForm1::cbCmdChange() { PresentSelectedCommand(console_); }
 

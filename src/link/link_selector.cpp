@@ -95,6 +95,12 @@ void TcpLinkClick(const Console& link) {
                    DeviceLayer::dlWinsock, ConfigureTcp, UntickTcp, UntickSerial});
 }
 
+void ReopenLostTcpLink(const Console& link) {
+  if (!link.c.chkTcp.Checked() || link.port.Open()) return;
+  link.port.SetOpen(true);
+  link.c.shpTCP.SetBrushColour(kIndicatorOn);
+}
+
 void LinkLost(const Console& link, const LinkLoss& loss) {
   const auto& c = link.c;
   switch (loss.kind) {

@@ -9,6 +9,12 @@ namespace zmt {
 void SerialLinkClick(const Console& link);  // chkComClick
 void TcpLinkClick(const Console& link);     // chkTcpClick
 
+// A TCP link whose box is still ticked but whose connection ended by itself
+// (refused or dropped) connects again and is shown open; nothing while it
+// is open, nor for a serial link, whose loss unticks its box. A service
+// click calls this before its request goes out.
+void ReopenLostTcpLink(const Console& link);
+
 // The link ended by itself (the port has closed): the window shows it.
 // A vanished serial device is reported once and leaves the link as the
 // operator's untick of "Soros port" does; a refused TCP connection is

@@ -73,6 +73,10 @@ void ProcessAnswer(const Console& console, std::string_view line) {
   const DecodedAnswer answer = DecodeAnswer(line, format, state.ParamKinds);
   console.c.edtRecieve.SetText(answer.text);
   if (answer.logged) {
+    // Read back rather than taken from `answer`: the log keeps what the
+    // operator was shown, and the field is the toolkit's, which may cut or
+    // mend a text (its length limit, characters it cannot hold), so the two
+    // never disagree.
     const std::string shown = console.c.edtRecieve.Text();
     std::string logLine;
     logLine.reserve(state.LastCmdText.size() + 2 + shown.size());

@@ -46,7 +46,7 @@ void Leave(const Console& console) {
 
 }  // namespace
 
-void ServiceClick(const Console& console) {
+void ServiceClick(const Console& console, ReopenLostLink reopenLostLink) {
   const FormControls& c = console.c;
   ConsoleState& state = console.state;
   if (c.chkService.Tag() == 1) {
@@ -65,12 +65,7 @@ void ServiceClick(const Console& console) {
     Refuse(c, texts::kBadAccessCode);
     return;
   }
-  // Reconnects a TCP link that ended by itself, and shows it open again;
-  // nothing while it is open.
-  if (c.chkTcp.Checked() && !console.port.Open()) {
-    console.port.SetOpen(true);
-    c.shpTCP.SetBrushColour(kIndicatorOn);
-  }
+  reopenLostLink(console);
   if (c.chkService.Checked()) {
     Request(console, *state.ServiceAccessCode, *address);
   } else {

@@ -6,9 +6,13 @@
 
 namespace zmt {
 
-void ServiceClick(const Console& console);         // chkServiceClick
-void ServiceProgressTick(const Console& console);  // tmr0Timer
-void ServiceTimeout(const Console& console);       // tmr1Timer
+// reopenLostLink: the link selector's way to open again a link that ended
+// by itself, called once the click has passed its checks, so that the
+// request or the leave goes out on a live link.
+using ReopenLostLink = void (*)(const Console& console);
+void ServiceClick(const Console& console, ReopenLostLink reopenLostLink);  // chkServiceClick
+void ServiceProgressTick(const Console& console);                          // tmr0Timer
+void ServiceTimeout(const Console& console);                               // tmr1Timer
 
 void ApplyConfirmation(const Console& console);  // "SS" or "SR"
 void ApplyNormalMode(const Console& console);    // "N"
