@@ -57,6 +57,17 @@ void ReceiveQueue::DeliverPaced(const Offer& offer, const Post& post, const Pull
   });
 }
 
+void ReceiveQueue::AfterDelivery(const Post& post, std::function<void()> work) {
+  post([this, post, work = std::move(work)]() mutable {
+    // A piece posted meanwhile runs first; this one waits behind it again.
+    if (deliveryPosted_) {
+      AfterDelivery(post, std::move(work));
+      return;
+    }
+    work();
+  });
+}
+
 void ReceiveQueue::Clear() {
   std::string().swap(bytes_);
   readPos_ = 0;

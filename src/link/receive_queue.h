@@ -58,6 +58,10 @@ class ReceiveQueue {
   // holds the window for long; each turn pulls again what the device held
   // back. `pull` may be empty (a port that appends everything itself).
   void DeliverPaced(const Offer& offer, const Post& post, const Pull& pull = {});
+  // Runs `work` from the event loop once the paced delivery has offered all
+  // it will (no further piece posted): a link that ended is reported after
+  // the bytes that came before its end.
+  void AfterDelivery(const Post& post, std::function<void()> work);
   // Drops every waiting byte and gives the memory back (a closed link).
   void Clear();
 

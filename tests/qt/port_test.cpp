@@ -257,6 +257,28 @@ class PortTest : public QObject {
     QCOMPARE(peer.Received(1), std::string("x"));
   }
 
+  // A device that sends a long answer and closes: every byte it sent before
+  // its close reaches the console, in order, and the loss is told once,
+  // after the last of them (the socket's and the queue's bounded buffers
+  // were full when the close came).
+  void tcpBytesSentBeforeThePeerClosedArriveBeforeTheLoss() {
+    test_support::TelnetPeer peer;
+    Collector got;
+    auto port = ConnectedTcpPort(peer, got);
+    QVERIFY(port);
+    std::vector<std::size_t> lostAfter;
+    port->SetOnLinkLost([&](Port&, const LinkLoss&) { lostAfter.push_back(got.data.size()); });
+    std::string data;
+    for (int i = 0; i < 400000; ++i) data += static_cast<char>('a' + i % 26);
+    peer.Send(data);
+    peer.Disconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(!lostAfter.empty(), 20000);
+    QCOMPARE(got.data.size(), data.size());
+    QVERIFY(got.data == data);
+    QCOMPARE(lostAfter, std::vector<std::size_t>{data.size()});
+    QVERIFY(!port->Open());
+  }
+
   void tcpSettingsWhileOpen() {
     test_support::TelnetPeer peer;
     auto port = TcpPort(peer);

@@ -165,6 +165,35 @@ TEST(HeadlessContract, BytesAreOfferedInBoundedPiecesAndUnreadBytesWaitForNewOne
   EXPECT_EQ(rig.received, std::string(100000, 'x') + "!");
 }
 
+// A connection that drops while many bytes wait: they are all offered, and
+// the loss is told after the last. Other losses drop what waits, and a
+// handler that stops reading does not hold the loss back.
+TEST(HeadlessContract, ADroppedConnectionsWaitingBytesAreOfferedBeforeTheLoss) {
+  struct Case {
+    void (headless::HeadlessPort::*lose)();
+    bool readsAll;
+    std::size_t receivedAtLoss;
+  };
+  const std::size_t piece = ReceiveQueue::kMaxOffer;
+  for (const Case& c : {Case{&headless::HeadlessPort::DropConnection, true, 10 * piece},
+                        Case{&headless::HeadlessPort::DropConnection, false, 2 * piece},
+                        Case{&headless::HeadlessPort::VanishDevice, true, piece}}) {
+    Rig rig;
+    rig.port.SetOnTriggerAvail([&](Port& cp, std::uint16_t count) {
+      if (!c.readsAll && rig.received.size() >= 2 * piece) return;
+      for (int i = 0; i < count; ++i) rig.received += cp.ReadChar();
+      if (rig.received.size() == piece) (rig.port.*c.lose)();
+    });
+    std::vector<std::size_t> lostAt;
+    rig.port.SetOnLinkLost([&](Port&, const LinkLoss&) { lostAt.push_back(rig.received.size()); });
+    rig.port.Receive(std::string(10 * piece, 'x'));
+    rig.ui.loop.RunPending();
+    EXPECT_EQ(lostAt, std::vector<std::size_t>{c.receivedAtLoss});
+    EXPECT_EQ(rig.received.size(), c.receivedAtLoss);
+    EXPECT_FALSE(rig.port.Open());
+  }
+}
+
 TEST(HeadlessContract, ReadingAtOnceTakesWhatCharacterReadsWouldAndLeavesTheRest) {
   Rig rig;
   std::vector<std::size_t> taken;

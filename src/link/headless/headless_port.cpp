@@ -22,6 +22,7 @@ void HeadlessPort::SetOpen(bool open) {
     }
     ++opens;
     ++generation_;
+    received_.Clear();  // what an ended link left undelivered is not this one's
   } else {
     received_.Clear();
     ++closes;
@@ -65,8 +66,14 @@ void HeadlessPort::DeliverWaiting() {
 
 void HeadlessPort::Lose(LinkLoss::Kind kind) {
   if (!open_) return;
-  received_.Clear();
   open_ = false;
+  // As the real port: what a dropped connection brought before its end is
+  // still offered, and the loss is told after it.
+  if (kind == LinkLoss::Kind::TcpDropped) {
+    DeliverWaiting();
+  } else {
+    received_.Clear();
+  }
   const bool serial = kind == LinkLoss::Kind::SerialDeviceGone;
   FailureKind reason = FailureKind::Other;
   if (serial) reason = FailureKind::DeviceGone;
@@ -76,10 +83,11 @@ void HeadlessPort::Lose(LinkLoss::Kind kind) {
   LinkLoss loss{kind, serial
                           ? DescribeSerialFailure(comNumber, "COM" + std::to_string(comNumber), why)
                           : DescribeTcpFailure(address, port, why)};
-  loop_.Post([this, generation = generation_, loss = std::move(loss)] {
-    if (generation != generation_ || open_ || !onLinkLost_) return;
-    guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
-  });
+  received_.AfterDelivery([this](std::function<void()> work) { loop_.Post(std::move(work)); },
+                          [this, generation = generation_, loss = std::move(loss)] {
+                            if (generation != generation_ || open_ || !onLinkLost_) return;
+                            guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
+                          });
 }
 
 }  // namespace zmt::headless

@@ -59,6 +59,7 @@ void QtPort::SetOpen(bool open) {
     return;
   }
   ++opens_;
+  received_.Clear();  // what an ended link left undelivered is not this one's
   if (layer_ == DeviceLayer::dlWin32) {
     OpenSerial();
   } else {
@@ -88,18 +89,32 @@ void QtPort::OpenTcp() {
 }
 
 void QtPort::Lost(LinkLoss::Kind kind, const Failure& why) {
+  if (!transport_) return;  // told once: a second error of the same end
   LinkLoss loss{kind, kind == LinkLoss::Kind::SerialDeviceGone
                           ? DescribeSerialFailure(devices_.IsDirect() ? 0 : comNumber_,
                                                   devices_.PathFor(comNumber_), why)
                           : DescribeTcpFailure(address_, port_, why)};
-  CloseNow();
-  QMetaObject::invokeMethod(
-      this,
-      [this, opens = opens_, loss = std::move(loss)] {
-        if (opens != opens_ || Open() || !onLinkLost_) return;
-        guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
-      },
-      Qt::QueuedConnection);
+  if (kind == LinkLoss::Kind::TcpDropped) {
+    // What the peer sent before it closed is the console's: the socket's
+    // bounded buffer joins the queue (twice its bound at most, once), and
+    // the loss is told after the last of it has been offered.
+    transport_->Pull(ReceiveQueue::kMaxWaiting, received_);
+    serial_ = nullptr;
+    transport_.reset();
+    Readable();
+  } else {
+    CloseNow();
+  }
+  received_.AfterDelivery(PostOnLoop(), [this, opens = opens_, loss = std::move(loss)] {
+    if (opens != opens_ || Open() || !onLinkLost_) return;
+    guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
+  });
+}
+
+ReceiveQueue::Post QtPort::PostOnLoop() {
+  return [this](std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+  };
 }
 
 void QtPort::CloseNow() {
@@ -126,9 +141,7 @@ void QtPort::Readable() {
       [this](std::uint16_t count) {
         if (onTriggerAvail_) guard_.Run([this, count] { onTriggerAvail_(*this, count); });
       },
-      [this](std::function<void()> work) {
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-      },
+      PostOnLoop(),
       [this](std::size_t room) {
         if (room != 0 && transport_) transport_->Pull(room, received_);
       });

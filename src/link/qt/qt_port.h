@@ -52,6 +52,7 @@ class QtPort : public QObject, public Port, private QtTransport::Listener {
   // brought the news may be the transport's own, and a handler may open a box.
   void Lost(LinkLoss::Kind kind, const Failure& why) override;
   void Readable() override;
+  ReceiveQueue::Post PostOnLoop();
   QtTransport::Listener& AsListener() { return *this; }
 
   HandlerGuard& guard_;
