@@ -7,8 +7,9 @@
 # the program is copied into a folder of its own that the user can read, with
 # its own home, temporary and runtime folders; all of it goes at the end,
 # however the run ends (short of a kill that no trap sees). Our libraries are
-# linked in statically; a case run this way that read a file from the clone
-# (a fixture, the simulator) would fail here rather than pass.
+# linked in statically, and the fixtures go along as a copy named by
+# ZMT_FIXTURES_DIR (support/fixtures.h); anything else a case read from the
+# clone (the simulator) would make it fail here rather than pass.
 #
 # A run that proves nothing says so: 77 (skipped) when the switch cannot be
 # made, or when the program succeeded without a single case passing (every
@@ -32,6 +33,8 @@ chmod 755 "$place"
 cp "$program" "$place/"
 copy="$place/$(basename "$program")"
 chmod 755 "$copy"
+cp -R "$(dirname "$0")/../fixtures" "$place/fixtures"
+chmod -R a+rX "$place/fixtures"
 mkdir -m 700 "$place/home" "$place/tmp" "$place/run"
 chown 65534:65534 "$place/home" "$place/tmp" "$place/run"
 if ! "${as[@]}" test -x "$copy"; then
@@ -42,7 +45,7 @@ fi
 cd "$place"
 status=0
 "${as[@]}" env HOME="$place/home" TMPDIR="$place/tmp" XDG_RUNTIME_DIR="$place/run" \
-  "$copy" "$@" 2>&1 | tee "$place/output" || status=$?
+  ZMT_FIXTURES_DIR="$place/fixtures" "$copy" "$@" 2>&1 | tee "$place/output" || status=$?
 if [ "$status" != 0 ]; then exit "$status"; fi
 # A passed case: GoogleTest's "[       OK ] Suite.Name", QtTest's "PASS   : "
 # for a test function (its set-up and tidy-up functions pass in any run).
