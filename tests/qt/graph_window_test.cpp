@@ -20,19 +20,16 @@
 #include "event/qt/qt_scheduler.h"
 #include "graph/qt/graph_canvas.h"
 #include "graph/qt/graph_painter.h"
+#include "support/controls.h"
 #include "support/memory.h"
 #include "support/recording_presenter.h"
 #include "support/temp_dir.h"
 
 namespace zmt {
-namespace {
 
-template <typename T>
-T* Find(QWidget& parent, const char* name) {
-  auto* found = parent.findChild<T*>(QString::fromLatin1(name));
-  if (!found) qFatal("no %s", name);
-  return found;
-}
+using test_support::Find;
+
+namespace {
 
 long PixelsOf(const QImage& image, const QColor& colour) {
   long count = 0;

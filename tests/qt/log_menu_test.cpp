@@ -52,13 +52,10 @@ const QStringList kStandardEntries = {
 
 }  // namespace
 
-class LogMenuTest : public QObject {
+class LogMenuTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
-  std::unique_ptr<test_support::TempDir> dir;
-  std::unique_ptr<ConsoleApp> app;
-  QWidget& window() { return app->Window(); }
-  QPlainTextEdit* log() { return Find<QPlainTextEdit>(window(), "mmRecieve"); }
+  QPlainTextEdit* log() { return Find<QPlainTextEdit>(w(), "mmRecieve"); }
 
   // Opens the log's menu as the operator does: the right mouse button over
   // the text, or the Menu key in the field.
@@ -71,7 +68,7 @@ class LogMenuTest : public QObject {
     return menu;
   }
   QMenu* OpenFieldMenu(const char* name) {
-    auto* field = Find<QWidget>(window(), name);
+    auto* field = Find<QWidget>(w(), name);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
                             field->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(field, &event);
@@ -111,14 +108,10 @@ class LogMenuTest : public QObject {
   }
 
  private slots:
-  void init() {
-    dir = std::make_unique<test_support::TempDir>();
-    app = test_support::StartConsole(*dir);
-  }
+  void init() { Start(); }
   void cleanup() {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    app.reset();
-    dir.reset();
+    Stop();
   }
 
   void theLogMenuHoldsQtsEntriesInHungarianThenSaving_data() {
@@ -150,7 +143,7 @@ class LogMenuTest : public QObject {
   }
 
   void theAnswerFieldsMenuIsHungarianToo() {
-    auto* answer = Find<QLineEdit>(window(), "edtRecieve");
+    auto* answer = Find<QLineEdit>(w(), "edtRecieve");
     std::unique_ptr<QMenu> menu(answer->createStandardContextMenu());
     const QStringList entries = Entries(menu.get());
     for (const char* entry :
@@ -233,7 +226,7 @@ class LogMenuTest : public QObject {
       ok = box->button(QMessageBox::Ok)->text();
       box->accept();
     };
-    test_support::Click(window(), "btnSend");  // outside service mode: a warning
+    Click("btnSend");  // outside service mode: a warning
     QTRY_COMPARE(closer.closed, 1);
     QCOMPARE(title, QStringLiteral("Warning"));
     QCOMPARE(ok, QStringLiteral("OK"));

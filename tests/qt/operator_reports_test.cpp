@@ -39,17 +39,19 @@ std::pair<std::string, std::string> TickAndRead(QWidget& window, const char* box
     dialog->accept();
   };
   test_support::StderrCapture err;
-  QTest::mouseClick(Find<QCheckBox>(window, box), Qt::LeftButton, {}, QPoint(6, 8));
+  test_support::Click(window, box);
   if (closer.closed != 1) qFatal("no error box");
   return {shown, err.Stop()};
 }
 
 }  // namespace
 
-class OperatorReportsTest : public QObject {
+class OperatorReportsTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
  private slots:
+  void cleanup() { Stop(); }
+
   void aSerialDeviceThatDoesNotOpenSaysWhy_data() {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("reason");
@@ -62,10 +64,10 @@ class OperatorReportsTest : public QObject {
     QFETCH(QString, situation);
     QFETCH(QString, reason);
     test_support::PtyPair device;
-    test_support::TempDir dir;
+    NewFolder();
     std::string path = device.SlavePath();
     QSerialPort holder;  // another program that has the device open
-    if (situation == "missing") path = dir.Path("ttyUSB9");
+    if (situation == "missing") path = dir->Path("ttyUSB9");
     if (situation == "busy") {
       holder.setPortName(QString::fromStdString(path));
       QVERIFY(holder.open(QIODevice::ReadWrite));
@@ -74,10 +76,10 @@ class OperatorReportsTest : public QObject {
       if (::geteuid() == 0) QSKIP("root opens any device");
       QCOMPARE(::chmod(path.c_str(), 0), 0);
     }
-    dir.Write("zmtteszt.ini", "[PORTS]\nCOM1=" + path + "\n");
-    auto app = test_support::StartConsole(dir);
+    dir->Write("zmtteszt.ini", "[PORTS]\nCOM1=" + path + "\n");
+    StartInFolder();
 
-    const auto [shown, logged] = TickAndRead(app->Window(), "chkCom");
+    const auto [shown, logged] = TickAndRead(w(), "chkCom");
 
     const std::string head = std::string(texts::kSerialOpenFailed) + "\n" + texts::kFailedDevice +
                              path + " (COM 1)\n" + reason.toStdString();
@@ -90,7 +92,7 @@ class OperatorReportsTest : public QObject {
     }
     QCOMPARE(logged, ReportLine(texts::kErrorTitle, shown));
     QVERIFY(!app->Port().Open());
-    QVERIFY(!Find<QCheckBox>(app->Window(), "chkCom")->isChecked());
+    QVERIFY(!Find<QCheckBox>(w(), "chkCom")->isChecked());
   }
 
   void aTcpAddressThatCannotBeUsedSaysWhy_data() {
@@ -109,12 +111,11 @@ class OperatorReportsTest : public QObject {
     QFETCH(QString, address);
     QFETCH(QString, port);
     QFETCH(QString, reason);
-    test_support::TempDir dir;
-    auto app = test_support::StartConsole(dir);
-    Find<QLineEdit>(app->Window(), "edtTCP")->setText(address);
-    Find<QLineEdit>(app->Window(), "edtPort")->setText(port);
+    Start();
+    Find<QLineEdit>(w(), "edtTCP")->setText(address);
+    Find<QLineEdit>(w(), "edtPort")->setText(port);
 
-    const auto [shown, logged] = TickAndRead(app->Window(), "chkTcp");
+    const auto [shown, logged] = TickAndRead(w(), "chkTcp");
 
     const std::string shownAddress = address.isEmpty() ? texts::kNotGiven : address.toStdString();
     QCOMPARE(shown, std::string(texts::kTcpOpenFailed) + "\n" + texts::kFailedAddress +
@@ -124,8 +125,8 @@ class OperatorReportsTest : public QObject {
   }
 
   void aSettingsFileThatCannotBeUsedIsReportedAtTheStartAndTheClose() {
-    test_support::TempDir dir;
-    const std::string path = dir.Path("zmtteszt.ini");
+    NewFolder();
+    const std::string path = dir->Path("zmtteszt.ini");
     QCOMPARE(::mkfifo(path.c_str(), 0644), 0);
     test_support::ModalCloser closer;
     std::vector<std::string> shown;
@@ -140,9 +141,9 @@ class OperatorReportsTest : public QObject {
       }
     };
     test_support::StderrCapture err;
-    auto app = test_support::StartConsole(dir);
+    StartInFolder();
     QCOMPARE(closer.closed, 1);
-    QTest::mouseClick(Find<QPushButton>(app->Window(), "btnClose"), Qt::LeftButton);
+    Click("btnClose");
     QTRY_COMPARE(closer.closed, 2);
     const std::string logged = err.Stop();
 
@@ -151,7 +152,7 @@ class OperatorReportsTest : public QObject {
             std::string::npos);
     QVERIFY(logged.find(ReportLine(texts::kWarningTitle, shown[0])) != std::string::npos);
     QVERIFY(logged.find(ReportLine(texts::kErrorReportTitle, shown[1])) != std::string::npos);
-    QVERIFY(app->Window().isVisible());
+    QVERIFY(w().isVisible());
   }
 };
 

@@ -18,17 +18,10 @@ namespace zmt {
 
 using test_support::Find;
 
-class SendWindowTest : public QObject {
+class SendWindowTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
-  std::unique_ptr<test_support::TempDir> dir;
-  std::unique_ptr<ConsoleApp> app;
   std::unique_ptr<test_support::TelnetPeer> peer;
-  QWidget& w() { return app->Window(); }
-
-  void Click(const char* name) {
-    QTest::mouseClick(Find<QWidget>(w(), name), Qt::LeftButton, {}, QPoint(6, 8));
-  }
 
   void PickCommand(int row) {
     auto* cbCmd = Find<QComboBox>(w(), "cbCmd");
@@ -40,10 +33,8 @@ class SendWindowTest : public QObject {
   // Starts the console (with a settings file when given), opens the TCP link
   // to the peer and enters service mode: the peer receives the request frame
   // and confirms it.
-  void StartInServiceMode(const std::string& ini, const std::string& expectedFrame) {
-    app.reset();
-    if (!ini.empty()) dir->Write("zmtteszt.ini", ini);
-    app = test_support::StartConsole(*dir);
+  void StartInServiceMode(const std::optional<std::string>& ini, const std::string& expectedFrame) {
+    Start(ini);
     auto* port = Find<QLineEdit>(w(), "edtPort");
     port->setFocus();
     port->selectAll();
@@ -65,15 +56,13 @@ class SendWindowTest : public QObject {
 
  private slots:
   void init() {
-    dir = std::make_unique<test_support::TempDir>();
     peer = std::make_unique<test_support::TelnetPeer>();
     // Address 0 after the default access code; CR is sent as CR NUL on telnet.
-    StartInServiceMode("", std::string("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38\x00", 9));
+    StartInServiceMode(std::nullopt, std::string("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38\x00", 9));
   }
   void cleanup() {
-    app.reset();
+    Stop();
     peer.reset();
-    dir.reset();
   }
 
   // The typical exchange: a reading, decoded into the field and the log; then

@@ -14,49 +14,43 @@ namespace zmt {
 
 using test_support::Find;
 
-class SerialWindowTest : public QObject {
+class SerialWindowTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
-  static void Click(QWidget& window, const char* name) {
-    QTest::mouseClick(Find<QWidget>(window, name), Qt::LeftButton, {}, QPoint(6, 8));
-  }
-
  private slots:
+  void cleanup() { Stop(); }
+
   void aMappedComPortOpensAndCarriesTheCommand() {
     test_support::PtyPair device;
-    test_support::TempDir dir;
-    dir.Write("zmtteszt.ini",
-              "[PORTS]\nCOM2=" + device.SlavePath() + "\n[COMMUNICATION]\nCOMNUM=1\nCOMBAUD=4\n");
-    auto app = test_support::StartConsole(dir);
-    QWidget& w = app->Window();
-    QCOMPARE(Find<QComboBox>(w, "cbCom")->currentText(), QStringLiteral("COM 2"));
+    Start("[PORTS]\nCOM2=" + device.SlavePath() + "\n[COMMUNICATION]\nCOMNUM=1\nCOMBAUD=4\n");
+    QCOMPARE(Find<QComboBox>(w(), "cbCom")->currentText(), QStringLiteral("COM 2"));
 
-    Click(w, "chkCom");
+    Click("chkCom");
     QVERIFY(app->Port().Open());
-    QVERIFY(!Find<QComboBox>(w, "cbCom")->isEnabled());
-    const QImage indicator = Find<QWidget>(w, "shpCom")->grab().toImage();
+    QVERIFY(!Find<QComboBox>(w(), "cbCom")->isEnabled());
+    const QImage indicator = Find<QWidget>(w(), "shpCom")->grab().toImage();
     QCOMPARE(indicator.pixelColor(8, 8), QColor(0, 128, 0));
 
     // Service mode over the serial line: the request, exactly nine bytes.
-    Click(w, "chkService");
+    Click("chkService");
     QCOMPARE(device.Receive(9), std::string("\x5A\x13\xB7\x2C\x91\x6E\xD4\x38\x00", 9));
     device.Send("SS\r\n");
-    QTRY_VERIFY(Find<QPushButton>(w, "btnSend")->isEnabled());
+    QTRY_VERIFY(Find<QPushButton>(w(), "btnSend")->isEnabled());
 
-    auto* cbCmd = Find<QComboBox>(w, "cbCmd");
+    auto* cbCmd = Find<QComboBox>(w(), "cbCmd");
     cbCmd->setFocus();
     QTest::keyClick(cbCmd, Qt::Key_End);
-    Click(w, "btnSend");
+    Click("btnSend");
     QCOMPARE(device.Receive(5), std::string(":VER;"));
     // A version line with a byte of the device's code page: 0xE9 is "é".
     device.Send("V1.2\xE9x tail\r\n");
-    QTRY_COMPARE(Find<QLineEdit>(w, "edtRecieve")->text(), QString::fromUtf8("1.2éx"));
-    QTRY_COMPARE(Find<QPlainTextEdit>(w, "mmRecieve")->toPlainText(),
+    QTRY_COMPARE(Find<QLineEdit>(w(), "edtRecieve")->text(), QString::fromUtf8("1.2éx"));
+    QTRY_COMPARE(Find<QPlainTextEdit>(w(), "mmRecieve")->toPlainText(),
                  QString::fromUtf8(":VER;: 1.2éx"));
 
     // The settings file's [PORTS] survives the close untouched.
-    Click(w, "btnClose");
-    QVERIFY(dir.Read("zmtteszt.ini").find("[PORTS]\nCOM2=" + device.SlavePath() + "\n") == 0);
+    Click("btnClose");
+    QVERIFY(dir->Read("zmtteszt.ini").find("[PORTS]\nCOM2=" + device.SlavePath() + "\n") == 0);
   }
 };
 

@@ -21,12 +21,10 @@
 
 namespace zmt {
 
-using test_support::Click;
 using test_support::Find;
 using test_support::Simulator;
-using test_support::TempDir;
 
-class SessionRecordWindowTest : public QObject {
+class SessionRecordWindowTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
   static QStringList Events(const std::string& text) {
@@ -42,31 +40,29 @@ class SessionRecordWindowTest : public QObject {
   }
 
  private slots:
+  void cleanup() { Stop(); }
+
   void theSessionIsRecordedInOrderAndTheNextOneAppends() {
     Simulator sim;
-    TempDir dir;
-    dir.Write("zmtteszt.ini", "[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + sim.Port() +
-                                  "\nMACHINEID=0\n[RECORD]\nFILE=session.jsonl\n");
     test_support::BoxReader boxes;
-    {
-      auto app = test_support::StartConsole(dir);
-      QWidget& w = app->Window();
-      Click(w, "chkTcp");
-      Click(w, "chkService");
-      QVERIFY(QTest::qWaitFor([&] { return app->Form1().ServiceActive; }, 5000));
-      auto* cbCmd = Find<QComboBox>(w, "cbCmd");
-      cbCmd->setFocus();
-      QTest::keyClick(cbCmd, Qt::Key_End);  // VER, the last row
-      Click(w, "btnSend");
-      auto* answer = Find<QLineEdit>(w, "edtRecieve");
-      QVERIFY(QTest::qWaitFor([&] { return !answer->text().isEmpty(); }, 5000));
-      Click(w, "chkService");
-      QVERIFY(QTest::qWaitFor([&] { return !app->Form1().ServiceActive; }, 5000));
-      Click(w, "btnSend");  // outside service mode: a warning box
-      QCOMPARE(boxes.texts.size(), 1);
-      Click(w, "chkTcp");
-    }
-    const std::string first = dir.Read("session.jsonl");
+    Start("[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + sim.Port() +
+          "\nMACHINEID=0\n[RECORD]\nFILE=session.jsonl\n");
+    Click("chkTcp");
+    Click("chkService");
+    QVERIFY(QTest::qWaitFor([&] { return app->Form1().ServiceActive; }, 5000));
+    auto* cbCmd = Find<QComboBox>(w(), "cbCmd");
+    cbCmd->setFocus();
+    QTest::keyClick(cbCmd, Qt::Key_End);  // VER, the last row
+    Click("btnSend");
+    auto* answer = Find<QLineEdit>(w(), "edtRecieve");
+    QVERIFY(QTest::qWaitFor([&] { return !answer->text().isEmpty(); }, 5000));
+    Click("chkService");
+    QVERIFY(QTest::qWaitFor([&] { return !app->Form1().ServiceActive; }, 5000));
+    Click("btnSend");  // outside service mode: a warning box
+    QCOMPARE(boxes.texts.size(), 1);
+    Click("chkTcp");
+    app.reset();  // the record is whole once the console has gone
+    const std::string first = dir->Read("session.jsonl");
     const QStringList expected = {
         "link-open ", QString::fromUtf8("write <szervízmód kérés, gépcím 0>"),
         "answer ",    "write :VER;",
@@ -77,29 +73,26 @@ class SessionRecordWindowTest : public QObject {
     QVERIFY(first.find(texts::kSendOnlyInServiceMode) != std::string::npos);
 
     // The option names the same file: the next session adds to it.
-    {
-      ConsoleApp app(dir.Path("zmtteszt"), dir.Path("session.jsonl"));
-      Click(app.Window(), "chkTcp");
-      QVERIFY(QTest::qWaitFor([&] { return app.Port().Open(); }, 5000));
-      Click(app.Window(), "chkTcp");
-    }
-    const std::string both = dir.Read("session.jsonl");
+    StartInFolder(dir->Path("session.jsonl"));
+    Click("chkTcp");
+    QVERIFY(QTest::qWaitFor([&] { return app->Port().Open(); }, 5000));
+    Click("chkTcp");
+    app.reset();
+    const std::string both = dir->Read("session.jsonl");
     QCOMPARE(both.substr(0, first.size()), first);
     QCOMPARE(Events(both.substr(first.size())), QStringList({"link-open ", "link-close "}));
   }
 
   void theBoxesOfFailedSavesAreRecordedToo() {
-    TempDir dir;
-    dir.Write("zmtteszt.ini", "[RECORD]\nFILE=session.jsonl\n");
+    Start("[RECORD]\nFILE=session.jsonl\n");
     int boxes = 0;
     {
-      auto app = test_support::StartConsole(dir);
-      auto* log = Find<QPlainTextEdit>(app->Window(), "mmRecieve");
+      auto* log = Find<QPlainTextEdit>(w(), "mmRecieve");
       test_support::ModalCloser closer;
       closer.onClose = [&](QDialog* dialog) {
         if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
           files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-              ->setText(QString::fromStdString(dir.Path("nincs/mentes.txt")));
+              ->setText(QString::fromStdString(dir->Path("nincs/mentes.txt")));
         } else {
           ++boxes;
         }
@@ -123,7 +116,8 @@ class SessionRecordWindowTest : public QObject {
       app->Graph()->findChild<QPushButton*>(QStringLiteral("btnSaveData"))->click();
       QTRY_COMPARE(boxes, 2);
     }
-    QCOMPARE(Events(dir.Read("session.jsonl")), (QStringList{"box ", "box "}));
+    app.reset();
+    QCOMPARE(Events(dir->Read("session.jsonl")), (QStringList{"box ", "box "}));
   }
 };
 

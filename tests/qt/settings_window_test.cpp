@@ -21,7 +21,7 @@ namespace zmt {
 using namespace std::string_literals;
 using test_support::Find;
 
-class SettingsWindowTest : public QObject {
+class SettingsWindowTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
   // A letter outside Latin-1 (ő, ű, a CJK character) has no key code of its
@@ -39,92 +39,77 @@ class SettingsWindowTest : public QObject {
     }
   }
 
-  static void ClickClose(QWidget& window) {
-    QTest::mouseClick(Find<QPushButton>(window, "btnClose"), Qt::LeftButton);
-  }
-
  private slots:
+  void cleanup() { Stop(); }
+
   void aRestartShowsWhatTheOperatorLeft() {
-    test_support::TempDir dir;
-    {
-      auto app = test_support::StartConsole(dir);
-      QWidget& w = app->Window();
-      auto* cbCom = Find<QComboBox>(w, "cbCom");
-      cbCom->setFocus();
-      QTest::keyClick(cbCom, Qt::Key_Down);
-      QTest::keyClick(cbCom, Qt::Key_Down);
-      auto* cbBaud = Find<QComboBox>(w, "cbBaud");
-      cbBaud->setFocus();
-      QTest::keyClick(cbBaud, Qt::Key_End);
-      TypeInto(Find<QLineEdit>(w, "edtTCP"), QStringLiteral("device.local"));
-      TypeInto(Find<QLineEdit>(w, "edtPort"), QStringLiteral("2323"));
-      TypeInto(Find<QLineEdit>(w, "edtMachineID"), QStringLiteral("65"));
-      ClickClose(w);
-      QVERIFY(!w.isVisible());
-    }
-    auto app = test_support::StartConsole(dir);
-    QWidget& w = app->Window();
-    QCOMPARE(Find<QComboBox>(w, "cbCom")->currentText(), QStringLiteral("COM 3"));
-    QCOMPARE(Find<QComboBox>(w, "cbBaud")->currentText(), QStringLiteral("115200"));
-    QCOMPARE(Find<QLineEdit>(w, "edtTCP")->text(), QStringLiteral("device.local"));
-    QCOMPARE(Find<QLineEdit>(w, "edtPort")->text(), QStringLiteral("2323"));
-    QCOMPARE(Find<QLineEdit>(w, "edtMachineID")->text(), QStringLiteral("65"));
+    Start();
+    auto* cbCom = Find<QComboBox>(w(), "cbCom");
+    cbCom->setFocus();
+    QTest::keyClick(cbCom, Qt::Key_Down);
+    QTest::keyClick(cbCom, Qt::Key_Down);
+    auto* cbBaud = Find<QComboBox>(w(), "cbBaud");
+    cbBaud->setFocus();
+    QTest::keyClick(cbBaud, Qt::Key_End);
+    TypeInto(Find<QLineEdit>(w(), "edtTCP"), QStringLiteral("device.local"));
+    TypeInto(Find<QLineEdit>(w(), "edtPort"), QStringLiteral("2323"));
+    TypeInto(Find<QLineEdit>(w(), "edtMachineID"), QStringLiteral("65"));
+    Click("btnClose");
+    QVERIFY(!w().isVisible());
+    StartInFolder();
+    QCOMPARE(Find<QComboBox>(w(), "cbCom")->currentText(), QStringLiteral("COM 3"));
+    QCOMPARE(Find<QComboBox>(w(), "cbBaud")->currentText(), QStringLiteral("115200"));
+    QCOMPARE(Find<QLineEdit>(w(), "edtTCP")->text(), QStringLiteral("device.local"));
+    QCOMPARE(Find<QLineEdit>(w(), "edtPort")->text(), QStringLiteral("2323"));
+    QCOMPARE(Find<QLineEdit>(w(), "edtMachineID")->text(), QStringLiteral("65"));
   }
 
   void aCloseThatCannotSaveIsReportedAndTheWindowStays() {
-    test_support::TempDir dir;
-    auto app = test_support::StartConsole(dir);
-    QWidget& w = app->Window();
-    std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
+    Start();
+    std::filesystem::create_directory(dir->Path("zmtteszt.ini"));
 
     test_support::BoxReader boxes;
-    ClickClose(w);
+    Click("btnClose");
     QTRY_COMPARE(boxes.texts.size(), 1);
     QVERIFY(boxes.texts.last().contains(
-        QString::fromStdString("Unable to write to " + dir.Path("zmtteszt.ini"))));
-    QVERIFY(w.isVisible());
+        QString::fromStdString("Unable to write to " + dir->Path("zmtteszt.ini"))));
+    QVERIFY(w().isVisible());
 
-    std::filesystem::remove(dir.Path("zmtteszt.ini"));
-    ClickClose(w);
-    QVERIFY(!w.isVisible());
-    QVERIFY(std::filesystem::is_regular_file(dir.Path("zmtteszt.ini")));
+    std::filesystem::remove(dir->Path("zmtteszt.ini"));
+    Click("btnClose");
+    QVERIFY(!w().isVisible());
+    QVERIFY(std::filesystem::is_regular_file(dir->Path("zmtteszt.ini")));
   }
 
   // The file's 8-bit text through a real start and close: the accents show,
   // nothing the operator leaves changes, and what is typed is written in the
   // same code page (or, when the code page lacks a character, not at all).
   void eightBitValuesSurviveTheWindowAndTypedOnesAreWrittenInTheCodePage() {
-    test_support::TempDir dir;
     const std::string file =
         "; k\xF6sz\xF6n\xE9s\r\n[COMMUNICATION]\r\nCOMNUM=1\r\nCOMBAUD=2\r\n"
         "IP=g\xE9p\x81\xA0\xFF\r\nPORT=\x84\x93\x01\r\nMACHINEID=\xF5\0\xFB\r\n"s;
-    dir.Write("zmtteszt.ini", file);
-    {
-      auto app = test_support::StartConsole(dir);
-      QWidget& w = app->Window();
-      QCOMPARE(Find<QLineEdit>(w, "edtTCP")->text(), QStringLiteral("gép\u0081\u00A0\u02D9"));
-      QCOMPARE(Find<QLineEdit>(w, "edtPort")->text(), QStringLiteral("„“\u0001"));
-      QCOMPARE(Find<QLineEdit>(w, "edtMachineID")->text(), QStringLiteral("ő\u0000ű"));
-      ClickClose(w);
-      QVERIFY(!w.isVisible());
-      QVERIFY(dir.Read("zmtteszt.ini") == file);
-    }
-    auto app = test_support::StartConsole(dir);
-    QWidget& w = app->Window();
-    TypeInto(Find<QLineEdit>(w, "edtTCP"), QStringLiteral("tűző.local"));
-    TypeInto(Find<QLineEdit>(w, "edtPort"), QStringLiteral("日"));
+    Start(file);
+    QCOMPARE(Find<QLineEdit>(w(), "edtTCP")->text(), QStringLiteral("gép\u0081\u00A0\u02D9"));
+    QCOMPARE(Find<QLineEdit>(w(), "edtPort")->text(), QStringLiteral("„“\u0001"));
+    QCOMPARE(Find<QLineEdit>(w(), "edtMachineID")->text(), QStringLiteral("ő\u0000ű"));
+    Click("btnClose");
+    QVERIFY(!w().isVisible());
+    QVERIFY(dir->Read("zmtteszt.ini") == file);
+    StartInFolder();
+    TypeInto(Find<QLineEdit>(w(), "edtTCP"), QStringLiteral("tűző.local"));
+    TypeInto(Find<QLineEdit>(w(), "edtPort"), QStringLiteral("日"));
     test_support::BoxReader boxes;
-    ClickClose(w);
+    Click("btnClose");
     QTRY_COMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts.last().contains(QStringLiteral("PORT: „日” (U+65E5)")),
              qPrintable(boxes.texts.last()));
-    QVERIFY(w.isVisible());
-    QVERIFY(dir.Read("zmtteszt.ini") == file);
+    QVERIFY(w().isVisible());
+    QVERIFY(dir->Read("zmtteszt.ini") == file);
 
-    TypeInto(Find<QLineEdit>(w, "edtPort"), QStringLiteral("23"));
-    ClickClose(w);
-    QVERIFY(!w.isVisible());
-    QVERIFY(dir.Read("zmtteszt.ini") ==
+    TypeInto(Find<QLineEdit>(w(), "edtPort"), QStringLiteral("23"));
+    Click("btnClose");
+    QVERIFY(!w().isVisible());
+    QVERIFY(dir->Read("zmtteszt.ini") ==
             "; k\xF6sz\xF6n\xE9s\r\n[COMMUNICATION]\r\nCOMNUM=1\r\nCOMBAUD=2\r\n"
             "IP=t\xFBz\xF5.local\r\nPORT=23\r\nMACHINEID=\xF5\0\xFB\r\n"s);
   }
@@ -132,11 +117,8 @@ class SettingsWindowTest : public QObject {
   // A file an editor saved in UTF-16: the start says so and shows the design
   // values, and no close writes an 8-bit section into it.
   void aUtf16FileIsReportedAtTheStartAndNeverWritten() {
-    test_support::TempDir dir;
     std::string file = "\xFF\xFE";
     for (char c : std::string("[COMMUNICATION]\r\nIP=10.0.0.9\r\n")) file += {c, '\0'};
-    dir.Write("zmtteszt.ini", file);
-
     test_support::ModalCloser closer;
     QStringList shown;
     closer.onClose = [&](QDialog* box) {
@@ -147,33 +129,31 @@ class SettingsWindowTest : public QObject {
         box->accept();
       }
     };
-    auto app = test_support::StartConsole(dir);
-    QWidget& w = app->Window();
+    Start(file);
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0], ToQt(std::string(texts::kSettingsUnread) + "\n" + dir.Path("zmtteszt.ini") +
+    QCOMPARE(shown[0], ToQt(std::string(texts::kSettingsUnread) + "\n" + dir->Path("zmtteszt.ini") +
                             "\n" + texts::kFileWideEncoding + "\n" + texts::kFileWideEncodingFix));
-    QCOMPARE(Find<QLineEdit>(w, "edtTCP")->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(Find<QLineEdit>(w(), "edtTCP")->text(), QStringLiteral("127.0.0.1"));
 
-    ClickClose(w);
+    Click("btnClose");
     QTRY_COMPARE(closer.closed, 2);
-    QVERIFY2(shown[1].contains(ToQt(std::string("Unable to write to ") + dir.Path("zmtteszt.ini") +
+    QVERIFY2(shown[1].contains(ToQt(std::string("Unable to write to ") + dir->Path("zmtteszt.ini") +
                                     "\n" + texts::kSettingsKeptUnread + "\n" +
                                     texts::kFileWideEncoding)),
              qPrintable(shown[1]));
-    QVERIFY(w.isVisible());
-    QVERIFY(dir.Read("zmtteszt.ini") == file);
+    QVERIFY(w().isVisible());
+    QVERIFY(dir->Read("zmtteszt.ini") == file);
   }
 
   void theErrorReportOffersAWayOutOfTheProgram() {
-    test_support::TempDir dir;
-    auto app = test_support::StartConsole(dir);
-    std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
+    Start();
+    std::filesystem::create_directory(dir->Path("zmtteszt.ini"));
     test_support::ModalCloser closer;
     closer.onClose = [](QDialog* box) {
       QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportQuit")),
                         Qt::LeftButton);
     };
-    QTimer::singleShot(0, [&] { ClickClose(app->Window()); });
+    QTimer::singleShot(0, [&] { Click("btnClose"); });
     QCOMPARE(QCoreApplication::exec(), 1);
     QCOMPARE(closer.closed, 1);
   }
@@ -183,10 +163,8 @@ class SettingsWindowTest : public QObject {
   // closing each window as its close button does: the settings are saved,
   // and a close that cannot save them keeps the program running.
   void theSessionsQuitRunsTheClose() {
-    test_support::TempDir dir;
-    auto app = test_support::StartConsole(dir);
-    QWidget& w = app->Window();
-    std::filesystem::create_directory(dir.Path("zmtteszt.ini"));
+    Start();
+    std::filesystem::create_directory(dir->Path("zmtteszt.ini"));
     test_support::ModalCloser closer;
     closer.onClose = [](QDialog* box) {
       QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("errorReportContinue")),
@@ -196,16 +174,16 @@ class SettingsWindowTest : public QObject {
     QCoreApplication::sendEvent(qApp, &refused);
     QVERIFY(!refused.isAccepted());
     QTRY_COMPARE(closer.closed, 1);
-    QVERIFY(w.isVisible());
+    QVERIFY(w().isVisible());
 
-    std::filesystem::remove(dir.Path("zmtteszt.ini"));
+    std::filesystem::remove(dir->Path("zmtteszt.ini"));
     QTimer::singleShot(0, [] {
       QEvent quit(QEvent::Quit);
       QCoreApplication::sendEvent(qApp, &quit);
     });
     QCOMPARE(QCoreApplication::exec(), 0);
-    QVERIFY(!w.isVisible());
-    QVERIFY(std::filesystem::is_regular_file(dir.Path("zmtteszt.ini")));
+    QVERIFY(!w().isVisible());
+    QVERIFY(std::filesystem::is_regular_file(dir->Path("zmtteszt.ini")));
   }
 };
 

@@ -20,27 +20,17 @@ namespace zmt {
 
 using test_support::Find;
 
-class WindowTest : public QObject {
+class WindowTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
-  std::unique_ptr<test_support::TempDir> dir;
-  std::unique_ptr<ConsoleApp> app;
-  QWidget& window() { return app->Window(); }
-
  private slots:
-  void init() {
-    dir = std::make_unique<test_support::TempDir>();
-    app = test_support::StartConsole(*dir);
-  }
-  void cleanup() {
-    app.reset();
-    dir.reset();
-  }
+  void init() { Start(); }
+  void cleanup() { Stop(); }
 
   void windowHasItsCaptionAndFixedClientArea() {
-    QCOMPARE(window().windowTitle(), QString::fromUtf8(texts::kWindowCaption));
-    QCOMPARE(window().size(), QSize(675, 443));
-    QCOMPARE(window().minimumSize(), window().maximumSize());
+    QCOMPARE(w().windowTitle(), QString::fromUtf8(texts::kWindowCaption));
+    QCOMPARE(w().size(), QSize(675, 443));
+    QCOMPARE(w().minimumSize(), w().maximumSize());
   }
 
   void controlsStandAtTheirPlaces_data() {
@@ -68,22 +58,22 @@ class WindowTest : public QObject {
   void controlsStandAtTheirPlaces() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
-    auto* widget = window().findChild<QWidget*>(name);
+    auto* widget = w().findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(widget->geometry(), geometry);
   }
 
   void labelsFitTheirTextAndDoNotRunIntoTheirNeighbours() {
     // "Paraméter:" must end before lbparam; "Gépcím: (0-255)" within the group.
-    auto* label7 = Find<QLabel>(window(), "Label7");
-    auto* lbparam = Find<QLabel>(window(), "lbparam");
+    auto* label7 = Find<QLabel>(w(), "Label7");
+    auto* lbparam = Find<QLabel>(w(), "lbparam");
     QVERIFY(label7->geometry().right() < lbparam->geometry().left());
-    auto* label1 = Find<QLabel>(window(), "Label1");
-    auto* lbCmd = Find<QLabel>(window(), "lbCmd");
+    auto* label1 = Find<QLabel>(w(), "Label1");
+    auto* lbCmd = Find<QLabel>(w(), "lbCmd");
     QVERIFY(label1->geometry().right() < lbCmd->geometry().left());
-    auto* label6 = Find<QLabel>(window(), "Label6");
+    auto* label6 = Find<QLabel>(w(), "Label6");
     QVERIFY(label6->geometry().right() < 361);
-    for (auto* label : window().findChildren<QLabel*>()) {
+    for (auto* label : w().findChildren<QLabel*>()) {
       QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
     }
   }
@@ -109,17 +99,18 @@ class WindowTest : public QObject {
   void fieldsCarryTheirAccessibleNames() {
     QFETCH(QString, name);
     QFETCH(QString, label);
-    QCOMPARE(window().findChild<QWidget*>(name)->accessibleName(), label);
+    QCOMPARE(w().findChild<QWidget*>(name)->accessibleName(), label);
   }
 
   void noTwoFieldsShareAnAccessibleName() {
     QStringList names;
-    for (QWidget* w : window().findChildren<QWidget*>()) {
-      if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
-      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-          qobject_cast<QPlainTextEdit*>(w)) {
-        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
-        names << w->accessibleName();
+    for (QWidget* widget : w().findChildren<QWidget*>()) {
+      if (qobject_cast<QLineEdit*>(widget) && qobject_cast<QComboBox*>(widget->parentWidget()))
+        continue;
+      if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
+          qobject_cast<QPlainTextEdit*>(widget)) {
+        QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+        names << widget->accessibleName();
       }
     }
     QCOMPARE(names.size(), 9);
@@ -128,14 +119,14 @@ class WindowTest : public QObject {
   }
 
   void aScreenReaderFindsAWindowAndNamesWhatHasNoCaption() {
-    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window());
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&w());
     QCOMPARE(frame->role(), QAccessible::Window);
     QCOMPARE(frame->text(QAccessible::Name), QString::fromUtf8(texts::kWindowCaption));
-    QCOMPARE(QAccessible::queryAccessibleInterface(Find<QProgressBar>(window(), "pb1"))
+    QCOMPARE(QAccessible::queryAccessibleInterface(Find<QProgressBar>(w(), "pb1"))
                  ->text(QAccessible::Name),
              QString::fromUtf8(texts::kWaitName));
     // Typing a parameter, the text field inside the box holds the focus.
-    auto* param = Find<QComboBox>(window(), "cbParam");
+    auto* param = Find<QComboBox>(w(), "cbParam");
     param->setFocus();
     QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(param)->focusChild();
     QVERIFY(focused);
@@ -154,7 +145,7 @@ class WindowTest : public QObject {
   void aFocusedButtonIsPressedByEnterAsByTheSpaceBar() {
     QFETCH(QString, button);
     QFETCH(int, key);
-    auto* pressed = Find<QPushButton>(window(), qPrintable(button));
+    auto* pressed = Find<QPushButton>(w(), qPrintable(button));
     pressed->setFocus();
     QSignalSpy clicks(pressed, &QPushButton::clicked);
     test_support::ModalCloser closer;  // Küldés outside service mode warns
@@ -164,7 +155,7 @@ class WindowTest : public QObject {
       QTRY_COMPARE(closer.closed, 1);
       QCOMPARE(closer.title, QString::fromUtf8(texts::kWarningTitle));
     } else {
-      QTRY_VERIFY(!window().isVisible());
+      QTRY_VERIFY(!w().isVisible());
     }
   }
 
@@ -181,8 +172,8 @@ class WindowTest : public QObject {
   void eachCaptionLabelsItsField() {
     QFETCH(QString, label);
     QFETCH(QString, field);
-    auto* caption = window().findChild<QLabel*>(label);
-    auto* control = window().findChild<QWidget*>(field);
+    auto* caption = w().findChild<QLabel*>(label);
+    auto* control = w().findChild<QWidget*>(field);
     QCOMPARE(caption->buddy(), control);
     // What a screen reader follows: the caption is the label of the field.
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
@@ -215,7 +206,7 @@ class WindowTest : public QObject {
     Shape& shape = name == "shpCom"   ? controls.shpCom
                    : name == "shpTCP" ? controls.shpTCP
                                       : controls.shpService;
-    QWidget* widget = window().findChild<QWidget*>(name);
+    QWidget* widget = w().findChild<QWidget*>(name);
     QCOMPARE(widget->accessibleName(), off);  // painted red at start-up
     shape.SetBrushColour(kIndicatorOn);
     QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), on);
@@ -236,7 +227,7 @@ class WindowTest : public QObject {
   void groupFramesRunThroughTheMiddleOfTheirCaptions() {
     QFETCH(QString, group);
     QFETCH(QString, topmost);
-    auto* box = window().findChild<QGroupBox*>(group);
+    auto* box = w().findChild<QGroupBox*>(group);
     const QImage image = box->grab().toImage();
     // Down a column right of the caption, the first pixel that is not the
     // background is the frame's top line.
@@ -250,8 +241,8 @@ class WindowTest : public QObject {
   }
 
   void theWindowHasTheProgramIcon() {
-    QVERIFY(!window().windowIcon().isNull());
-    QCOMPARE(window().windowIcon().actualSize(QSize(48, 48)), QSize(48, 48));
+    QVERIFY(!w().windowIcon().isNull());
+    QCOMPARE(w().windowIcon().actualSize(QSize(48, 48)), QSize(48, 48));
   }
 
   void tabMovesThroughTheControlsInTheirOrder() {
@@ -259,7 +250,7 @@ class WindowTest : public QObject {
                                "cbBaud",     "cbCmd",     "btnSend",  "cbParam", "edtMachineID",
                                "edtRecieve", "mmRecieve", "btnClose", "chkCom"};
     // chkService is disabled at start-up, so Tab skips it.
-    Find<QCheckBox>(window(), "chkCom")->setFocus();
+    Find<QCheckBox>(w(), "chkCom")->setFocus();
     QStringList seen{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -272,19 +263,19 @@ class WindowTest : public QObject {
   }
 
   void startsInTheStartUpStateWithNoPlaceholderShowing() {
-    QCOMPARE(Find<QLabel>(window(), "lbCmd")->text(), QStringLiteral("ADC"));
-    QCOMPARE(Find<QLabel>(window(), "lbparam")->text(), QStringLiteral("0-3"));
-    auto* cbParam = Find<QComboBox>(window(), "cbParam");
+    QCOMPARE(Find<QLabel>(w(), "lbCmd")->text(), QStringLiteral("ADC"));
+    QCOMPARE(Find<QLabel>(w(), "lbparam")->text(), QStringLiteral("0-3"));
+    auto* cbParam = Find<QComboBox>(w(), "cbParam");
     QVERIFY(cbParam->isEditable() && cbParam->isEnabled());
     QCOMPARE(cbParam->currentText(), QString());
-    QCOMPARE(Find<QComboBox>(window(), "cbCmd")->currentText(), QStringLiteral("ADC lekérdezés"));
-    QCOMPARE(Find<QLineEdit>(window(), "edtRecieve")->text(), QString());
-    QCOMPARE(Find<QPlainTextEdit>(window(), "mmRecieve")->toPlainText(), QString());
-    QVERIFY(!Find<QCheckBox>(window(), "chkService")->isEnabled());
-    QVERIFY(Find<QProgressBar>(window(), "pb1")->isHidden());
-    QCOMPARE(Find<QLineEdit>(window(), "edtMachineID")->text(), QStringLiteral("0"));
+    QCOMPARE(Find<QComboBox>(w(), "cbCmd")->currentText(), QStringLiteral("ADC lekérdezés"));
+    QCOMPARE(Find<QLineEdit>(w(), "edtRecieve")->text(), QString());
+    QCOMPARE(Find<QPlainTextEdit>(w(), "mmRecieve")->toPlainText(), QString());
+    QVERIFY(!Find<QCheckBox>(w(), "chkService")->isEnabled());
+    QVERIFY(Find<QProgressBar>(w(), "pb1")->isHidden());
+    QCOMPARE(Find<QLineEdit>(w(), "edtMachineID")->text(), QStringLiteral("0"));
     for (const char* placeholder : {"lbCmd", "lbparam", "cbParam", "edtRecieve", "mmRecieve"}) {
-      for (auto* label : window().findChildren<QLabel*>()) QVERIFY(label->text() != placeholder);
+      for (auto* label : w().findChildren<QLabel*>()) QVERIFY(label->text() != placeholder);
     }
     QVERIFY(!app->Port().Open());
   }
@@ -328,8 +319,8 @@ class WindowTest : public QObject {
     QFETCH(bool, editable);
     QFETCH(QString, text);
     QFETCH(int, items);
-    auto* cbCmd = Find<QComboBox>(window(), "cbCmd");
-    auto* cbParam = Find<QComboBox>(window(), "cbParam");
+    auto* cbCmd = Find<QComboBox>(w(), "cbCmd");
+    auto* cbParam = Find<QComboBox>(w(), "cbParam");
     cbCmd->setFocus();
     for (int i = 0; i < row; ++i) QTest::keyClick(cbCmd, Qt::Key_Down);
     if (row == 0) {  // already selected: pick it again from the far end
@@ -337,8 +328,8 @@ class WindowTest : public QObject {
       QTest::keyClick(cbCmd, Qt::Key_Up);
     }
     QCOMPARE(cbCmd->currentIndex(), row);
-    QCOMPARE(Find<QLabel>(window(), "lbCmd")->text(), code);
-    QCOMPARE(Find<QLabel>(window(), "lbparam")->text(), hint);
+    QCOMPARE(Find<QLabel>(w(), "lbCmd")->text(), code);
+    QCOMPARE(Find<QLabel>(w(), "lbparam")->text(), hint);
     QCOMPARE(cbParam->isEnabled(), enabled);
     QCOMPARE(cbParam->isEditable(), editable);
     QCOMPARE(cbParam->currentText(), text);
@@ -348,14 +339,14 @@ class WindowTest : public QObject {
   void clickableControlsShowTheHandCursor() {
     for (const char* name : {"chkCom", "chkTcp", "cbCom", "cbBaud", "chkService", "cbCmd",
                              "btnSend", "cbParam", "btnClose"}) {
-      QCOMPARE(window().findChild<QWidget*>(name)->cursor().shape(), Qt::PointingHandCursor);
+      QCOMPARE(w().findChild<QWidget*>(name)->cursor().shape(), Qt::PointingHandCursor);
     }
-    QCOMPARE(Find<QLineEdit>(window(), "edtTCP")->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(Find<QLineEdit>(w(), "edtTCP")->cursor().shape(), Qt::IBeamCursor);
   }
 
   void indicatorsAreFilledSquaresWithABlackOutline() {
     for (const char* name : {"shpCom", "shpTCP", "shpService"}) {
-      const QImage image = window().findChild<QWidget*>(name)->grab().toImage();
+      const QImage image = w().findChild<QWidget*>(name)->grab().toImage();
       QCOMPARE(image.pixelColor(8, 8), QColor(255, 0, 0));
       QCOMPARE(image.pixelColor(0, 0), QColor(0, 0, 0));
       QCOMPARE(image.pixelColor(16, 16), QColor(0, 0, 0));
@@ -363,7 +354,7 @@ class WindowTest : public QObject {
   }
 
   void theFontIsTheNarrowSansSerifAtElevenPixels() {
-    const QFont font = window().font();
+    const QFont font = w().font();
     QVERIFY(font.family() == QStringLiteral("MS Sans Serif") ||
             font.family() == QStringLiteral("Liberation Sans"));
     QCOMPARE(font.pixelSize(), 11);
@@ -372,7 +363,7 @@ class WindowTest : public QObject {
   }
 
   void theSendButtonHasAPictureWithADisabledForm() {
-    auto* send = Find<QPushButton>(window(), "btnSend");
+    auto* send = Find<QPushButton>(w(), "btnSend");
     const QIcon icon = send->icon();
     QVERIFY(!icon.isNull());
     const QImage normal = icon.pixmap(16, 16, QIcon::Normal).toImage();

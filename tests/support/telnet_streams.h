@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/fixtures.h"
+
 namespace zmt {
 
 namespace telnet_bytes {
@@ -55,7 +57,7 @@ inline std::string OptionFlipper(int rounds) {
 
 // 97 KB of zlib that inflate to 100 MB of zeros.
 inline std::string ZlibBomb() {
-  std::ifstream in(ZMT_FIXTURES_DIR "/telnet/zlib_100mb_of_zeros.z", std::ios::binary);
+  std::ifstream in(test_support::FixturePath("telnet/zlib_100mb_of_zeros.z"), std::ios::binary);
   if (!in) throw std::runtime_error("missing fixture zlib_100mb_of_zeros.z");
   return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 namespace zmtsim {
@@ -119,10 +118,16 @@ TEST(Options, HelpNamesEveryOptionAndOnlyRealOnes) {
   // shows at least the options this program is documented to have.
   const std::string help = HelpText();
   std::set<std::string> named;
-  const std::regex option("--[a-z-]+");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
-       it != std::sregex_iterator(); ++it) {
-    named.insert(it->str());
+  // A name is "--" and the lower-case letters and dashes after it.
+  for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at)) {
+    std::size_t end = at + 2;
+    while (end < help.size() && ((help[end] >= 'a' && help[end] <= 'z') || help[end] == '-')) ++end;
+    if (end == at + 2) {
+      ++at;
+      continue;
+    }
+    named.insert(help.substr(at, end - at));
+    at = end;
   }
   for (const std::string& name : named) {
     const auto parsed = ParseOptions({name, "1"});
