@@ -58,6 +58,10 @@ class SessionRecordWindowTest : public QObject, test_support::StartedConsole {
     QVERIFY(QTest::qWaitFor([&] { return !answer->text().isEmpty(); }, 5000));
     Click("chkService");
     QVERIFY(QTest::qWaitFor([&] { return !app->Form1().ServiceActive; }, 5000));
+    // The click ends service mode at once; the device's "N" comes after it,
+    // and must be in the record before the box that follows.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Events(dir->Read("session.jsonl")).count("answer ") == 3; }, 5000));
     Click("btnSend");  // outside service mode: a warning box
     QCOMPARE(boxes.texts.size(), 1);
     Click("chkTcp");
