@@ -1,6 +1,7 @@
 #include "link/receive_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zmt {
 
@@ -47,9 +48,15 @@ bool ReceiveQueue::Deliver(const Offer& offer) {
 
 void ReceiveQueue::DeliverPaced(const Offer& offer, const Post& post, const Pull& pull) {
   if (pull) pull(Room());
-  if (DeliverOne(offer) != Outcome::ReadAll) return;
+  if (DeliverOne(offer) != Outcome::ReadAll) {
+    PostAfterDelivery();  // unread bytes wait for new ones, which may never come
+    return;
+  }
   if (pull) pull(Room());  // what the device held back while the queue was full
-  if (Waiting() == 0 || deliveryPosted_) return;
+  if (Waiting() == 0 || deliveryPosted_) {
+    PostAfterDelivery();
+    return;
+  }
   deliveryPosted_ = true;
   post([this, offer, post, pull] {
     deliveryPosted_ = false;
@@ -58,17 +65,18 @@ void ReceiveQueue::DeliverPaced(const Offer& offer, const Post& post, const Pull
 }
 
 void ReceiveQueue::AfterDelivery(const Post& post, std::function<void()> work) {
-  post([this, post, work = std::move(work)]() mutable {
-    // A piece posted meanwhile runs first; this one waits behind it again.
-    if (deliveryPosted_) {
-      AfterDelivery(post, std::move(work));
-      return;
-    }
-    work();
-  });
+  afterPost_ = post;
+  after_ = std::move(work);
+  PostAfterDelivery();
+}
+
+void ReceiveQueue::PostAfterDelivery() {
+  if (!after_ || delivering_ || deliveryPosted_) return;
+  afterPost_(std::exchange(after_, {}));
 }
 
 void ReceiveQueue::Clear() {
+  after_ = {};
   std::string().swap(bytes_);
   readPos_ = 0;
   ++generation_;

@@ -58,21 +58,27 @@ class ReceiveQueue {
   // holds the window for long; each turn pulls again what the device held
   // back. `pull` may be empty (a port that appends everything itself).
   void DeliverPaced(const Offer& offer, const Post& post, const Pull& pull = {});
-  // Runs `work` from the event loop once the paced delivery has offered all
-  // it will (no further piece posted): a link that ended is reported after
-  // the bytes that came before its end.
+  // Posts `work` once the paced delivery has offered all it will: no piece
+  // posted and no handler running (one inside a modal box included), so a
+  // link that ended is reported after the bytes that came before its end.
+  // One such work waits at a time; a later one replaces it.
   void AfterDelivery(const Post& post, std::function<void()> work);
-  // Drops every waiting byte and gives the memory back (a closed link).
+  // Drops every waiting byte and gives the memory back (a closed link), and
+  // the work waiting for the delivery's end.
   void Clear();
 
  private:
   enum class Outcome { Nothing, Unread, ReadAll };
   Outcome DeliverOne(const Offer& offer);
+  // Posts the work AfterDelivery left, when the delivery has ended.
+  void PostAfterDelivery();
 
   std::string bytes_;
   std::size_t readPos_ = 0;
   bool delivering_ = false;
   bool deliveryPosted_ = false;
+  Post afterPost_;
+  std::function<void()> after_;
   std::uint64_t generation_ = 0;  // counts Clear(), which a handler may call
   std::uint64_t consumed_ = 0;
 };

@@ -1,4 +1,6 @@
 // The port component over a real pseudo-terminal and a real TCP connection.
+#include <unistd.h>
+
 #include <QTest>
 #include <algorithm>
 #include <numeric>
@@ -277,6 +279,64 @@ class PortTest : public QObject {
     QVERIFY(got.data == data);
     QCOMPARE(lostAfter, std::vector<std::size_t>{data.size()});
     QVERIFY(!port->Open());
+  }
+
+  // The same with the handler inside a box (a nested event loop) on its
+  // first piece while the close comes: the loss waits for the handler and
+  // for the bytes after it.
+  void tcpTheLossWaitsForAHandlerInsideABox() {
+    test_support::TelnetPeer peer;
+    bool inside = false;
+    std::string data;
+    auto port = TcpPort(peer);
+    port->SetOnTriggerAvail([&](Port& cp, std::uint16_t count) {
+      inside = true;
+      for (int i = 0; i < count; ++i) data += cp.ReadChar();
+      if (data.size() == ReceiveQueue::kMaxOffer) QTest::qWait(300);
+      inside = false;
+    });
+    std::vector<std::size_t> lostAfter;
+    bool toldInside = false;
+    port->SetOnLinkLost([&](Port&, const LinkLoss&) {
+      toldInside = toldInside || inside;
+      lostAfter.push_back(data.size());
+    });
+    port->SetOpen(true);
+    QVERIFY(peer.Accept());
+    peer.Send(std::string(5000, 'z'));
+    peer.Disconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(!lostAfter.empty(), 20000);
+    QCOMPARE(lostAfter, std::vector<std::size_t>{5000});
+    QVERIFY(!toldInside);
+  }
+
+  // A reset the port first meets inside one of the console's writes: the
+  // bytes that wait are offered from the event loop, never inside the write.
+  void tcpALossMetInsideAWriteOffersNothingInsideIt() {
+    test_support::TelnetPeer peer;
+    Collector got;
+    got.hold = true;
+    auto port = ConnectedTcpPort(peer, got);
+    QVERIFY(port);
+    peer.Send("abc");
+    QTRY_VERIFY(!got.counts.empty());
+    got.hold = false;
+    got.counts.clear();
+    peer.Reset();
+    // The reset reaches the kernel; Qt has not looked yet.
+    ::usleep(100 * 1000);
+    bool lost = false;
+    port->SetOnLinkLost([&](Port&, const LinkLoss&) { lost = true; });
+    try {
+      port->Write("x");
+      port->Write("y");
+    } catch (const PortNotOpenError&) {
+      // the first write's error closed the link
+    }
+    QVERIFY(!port->Open());  // the loss was met inside the writes
+    QVERIFY(got.counts.empty());
+    QTRY_VERIFY(lost);
+    QCOMPARE(got.data, std::string("abc"));
   }
 
   void tcpSettingsWhileOpen() {

@@ -166,30 +166,51 @@ TEST(HeadlessContract, BytesAreOfferedInBoundedPiecesAndUnreadBytesWaitForNewOne
 }
 
 // A connection that drops while many bytes wait: they are all offered, and
-// the loss is told after the last. Other losses drop what waits, and a
-// handler that stops reading does not hold the loss back.
+// the loss is told after the last, never inside the data handler (not even
+// while it holds a box open). Other losses drop what waits; a handler that
+// stops reading does not hold the loss back; the operator's close ends both
+// the offers and the report.
 TEST(HeadlessContract, ADroppedConnectionsWaitingBytesAreOfferedBeforeTheLoss) {
+  enum class Handler { ReadsAll, StopsReading, OpensABox, ClosesTheLink };
   struct Case {
     void (headless::HeadlessPort::*lose)();
-    bool readsAll;
-    std::size_t receivedAtLoss;
+    Handler handler;
+    std::vector<std::size_t> lostAt;  // bytes read when each loss was told
+    std::size_t received;
   };
   const std::size_t piece = ReceiveQueue::kMaxOffer;
-  for (const Case& c : {Case{&headless::HeadlessPort::DropConnection, true, 10 * piece},
-                        Case{&headless::HeadlessPort::DropConnection, false, 2 * piece},
-                        Case{&headless::HeadlessPort::VanishDevice, true, piece}}) {
+  const auto drop = &headless::HeadlessPort::DropConnection;
+  for (const Case& c :
+       {Case{drop, Handler::ReadsAll, {10 * piece}, 10 * piece},
+        Case{drop, Handler::StopsReading, {2 * piece}, 2 * piece},
+        Case{drop, Handler::OpensABox, {10 * piece}, 10 * piece},
+        Case{drop, Handler::ClosesTheLink, {}, 2 * piece},
+        Case{&headless::HeadlessPort::VanishDevice, Handler::ReadsAll, {piece}, piece}}) {
     Rig rig;
+    int depth = 0;
+    rig.ui.box.stayOpenMs = 100;
     rig.port.SetOnTriggerAvail([&](Port& cp, std::uint16_t count) {
-      if (!c.readsAll && rig.received.size() >= 2 * piece) return;
+      if (c.handler == Handler::StopsReading && rig.received.size() >= 2 * piece) return;
+      ++depth;
       for (int i = 0; i < count; ++i) rig.received += cp.ReadChar();
       if (rig.received.size() == piece) (rig.port.*c.lose)();
+      if (c.handler == Handler::OpensABox && rig.received.size() == piece) {
+        rig.ui.box.Show(MessageKind::Warning, "x");
+      }
+      if (c.handler == Handler::ClosesTheLink && rig.received.size() == 2 * piece) {
+        rig.port.SetOpen(false);
+      }
+      --depth;
     });
     std::vector<std::size_t> lostAt;
-    rig.port.SetOnLinkLost([&](Port&, const LinkLoss&) { lostAt.push_back(rig.received.size()); });
+    rig.port.SetOnLinkLost([&](Port&, const LinkLoss&) {
+      EXPECT_EQ(depth, 0) << "told inside the data handler";
+      lostAt.push_back(rig.received.size());
+    });
     rig.port.Receive(std::string(10 * piece, 'x'));
-    rig.ui.loop.RunPending();
-    EXPECT_EQ(lostAt, std::vector<std::size_t>{c.receivedAtLoss});
-    EXPECT_EQ(rig.received.size(), c.receivedAtLoss);
+    rig.ui.loop.Advance(1000);
+    EXPECT_EQ(lostAt, c.lostAt);
+    EXPECT_EQ(rig.received.size(), c.received);
     EXPECT_FALSE(rig.port.Open());
   }
 }

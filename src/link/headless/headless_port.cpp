@@ -9,25 +9,29 @@ void HeadlessPort::SetDeviceLayer(DeviceLayer layer) {
 }
 
 void HeadlessPort::SetOpen(bool open) {
-  if (open == open_) return;
-  if (open) {
-    const bool serial = layer_ == DeviceLayer::dlWin32;
-    const bool namesNoPort = serial && (comNumber < 1 || comNumber > 4);
-    if (failOpen || namesNoPort) {
-      const Failure failure{namesNoPort ? FailureKind::NoSuchPort : failKind, "refused"};
-      const std::string device = namesNoPort ? "" : "COM" + std::to_string(comNumber);
-      throw PortOpenError(serial ? DescribeSerialFailure(comNumber, device, failure)
-                                 : DescribeTcpFailure(address, port, failure),
-                          failure.kind);
-    }
-    ++opens;
-    ++generation_;
-    received_.Clear();  // what an ended link left undelivered is not this one's
-  } else {
+  if (!open) {
+    // As the real port: what an ended link left undelivered, and the report
+    // of its end, are moot once the operator closes it.
     received_.Clear();
-    ++closes;
+    ++generation_;
+    if (open_) ++closes;
+    open_ = false;
+    return;
   }
-  open_ = open;
+  if (open_) return;
+  const bool serial = layer_ == DeviceLayer::dlWin32;
+  const bool namesNoPort = serial && (comNumber < 1 || comNumber > 4);
+  if (failOpen || namesNoPort) {
+    const Failure failure{namesNoPort ? FailureKind::NoSuchPort : failKind, "refused"};
+    const std::string device = namesNoPort ? "" : "COM" + std::to_string(comNumber);
+    throw PortOpenError(serial ? DescribeSerialFailure(comNumber, device, failure)
+                               : DescribeTcpFailure(address, port, failure),
+                        failure.kind);
+  }
+  ++opens;
+  ++generation_;
+  received_.Clear();  // what an ended link left undelivered is not this one's
+  open_ = true;
 }
 
 void HeadlessPort::Write(std::string_view bytes) {
@@ -67,13 +71,6 @@ void HeadlessPort::DeliverWaiting() {
 void HeadlessPort::Lose(LinkLoss::Kind kind) {
   if (!open_) return;
   open_ = false;
-  // As the real port: what a dropped connection brought before its end is
-  // still offered, and the loss is told after it.
-  if (kind == LinkLoss::Kind::TcpDropped) {
-    DeliverWaiting();
-  } else {
-    received_.Clear();
-  }
   const bool serial = kind == LinkLoss::Kind::SerialDeviceGone;
   FailureKind reason = FailureKind::Other;
   if (serial) reason = FailureKind::DeviceGone;
@@ -83,11 +80,24 @@ void HeadlessPort::Lose(LinkLoss::Kind kind) {
   LinkLoss loss{kind, serial
                           ? DescribeSerialFailure(comNumber, "COM" + std::to_string(comNumber), why)
                           : DescribeTcpFailure(address, port, why)};
-  received_.AfterDelivery([this](std::function<void()> work) { loop_.Post(std::move(work)); },
-                          [this, generation = generation_, loss = std::move(loss)] {
-                            if (generation != generation_ || open_ || !onLinkLost_) return;
-                            guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
-                          });
+  const ReceiveQueue::Post post = [this](std::function<void()> work) {
+    loop_.Post(std::move(work));
+  };
+  auto report = [this, generation = generation_, loss = std::move(loss)] {
+    if (generation != generation_ || open_ || !onLinkLost_) return;
+    guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
+  };
+  if (kind != LinkLoss::Kind::TcpDropped) {
+    received_.Clear();
+    received_.AfterDelivery(post, std::move(report));
+    return;
+  }
+  // As the real port: what a dropped connection brought before its end is
+  // still offered, from the loop, and the loss is told after it.
+  loop_.Post([this, post, report = std::move(report)] {
+    DeliverWaiting();
+    received_.AfterDelivery(post, report);
+  });
 }
 
 }  // namespace zmt::headless

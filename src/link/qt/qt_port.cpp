@@ -53,11 +53,14 @@ void QtPort::SetWsPort(const std::string& port) {
 }
 
 void QtPort::SetOpen(bool open) {
-  if (open == Open()) return;
   if (!open) {
+    // Also when the link has ended by itself: what it left undelivered, and
+    // the report of its end, are moot once the operator closes it.
+    ++opens_;
     CloseNow();
     return;
   }
+  if (Open()) return;
   ++opens_;
   received_.Clear();  // what an ended link left undelivered is not this one's
   if (layer_ == DeviceLayer::dlWin32) {
@@ -90,24 +93,33 @@ void QtPort::OpenTcp() {
 
 void QtPort::Lost(LinkLoss::Kind kind, const Failure& why) {
   if (!transport_) return;  // told once: a second error of the same end
+  // Out of the port first, so that an error met while it is emptied below
+  // finds the link ended already.
+  std::unique_ptr<QtTransport> ending = std::move(transport_);
+  serial_ = nullptr;
   LinkLoss loss{kind, kind == LinkLoss::Kind::SerialDeviceGone
                           ? DescribeSerialFailure(devices_.IsDirect() ? 0 : comNumber_,
                                                   devices_.PathFor(comNumber_), why)
                           : DescribeTcpFailure(address_, port_, why)};
-  if (kind == LinkLoss::Kind::TcpDropped) {
-    // What the peer sent before it closed is the console's: the socket's
-    // bounded buffer joins the queue (twice its bound at most, once), and
-    // the loss is told after the last of it has been offered.
-    transport_->Pull(ReceiveQueue::kMaxWaiting, received_);
-    serial_ = nullptr;
-    transport_.reset();
-    Readable();
-  } else {
-    CloseNow();
-  }
-  received_.AfterDelivery(PostOnLoop(), [this, opens = opens_, loss = std::move(loss)] {
+  auto report = [this, opens = opens_, loss = std::move(loss)] {
     if (opens != opens_ || Open() || !onLinkLost_) return;
     guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
+  };
+  if (kind != LinkLoss::Kind::TcpDropped) {
+    ending.reset();
+    received_.Clear();
+    received_.AfterDelivery(PostOnLoop(), std::move(report));
+    return;
+  }
+  // What the peer sent before it closed is the console's: the socket's
+  // bounded buffer joins the queue (twice its bound at most, once). It is
+  // offered from the loop, since the news may come from inside one of the
+  // console's writes, and the loss is told after the last of it.
+  ending->Pull(ReceiveQueue::kMaxWaiting, received_);
+  ending.reset();
+  PostOnLoop()([this, report = std::move(report)] {
+    Readable();
+    received_.AfterDelivery(PostOnLoop(), report);
   });
 }
 

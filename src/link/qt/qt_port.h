@@ -63,7 +63,8 @@ class QtPort : public QObject, public Port, private QtTransport::Listener {
   std::string address_;
   std::string port_ = "telnet";
 
-  std::uint64_t opens_ = 0;  // a loss reported after a new open is stale
+  // Opens and the operator's closes: a loss told after either is stale.
+  std::uint64_t opens_ = 0;
   // Set while open; serial_ too when the open link is serial, for its rate.
   std::unique_ptr<QtTransport> transport_;
   QtSerialTransport* serial_ = nullptr;

@@ -126,9 +126,11 @@ void QtTcpTransport::Pull(std::size_t room, ReceiveQueue& queue) {
   std::string reply;
   telnet_.Receive({bytes.constData(), static_cast<std::size_t>(bytes.size())}, data, reply);
   // The decoder has returned before the console sees a byte, so nothing
-  // the console's handler does can re-enter it.
-  if (!reply.empty()) SendToNetwork(reply);
+  // the console's handler does can re-enter it. The data goes in before the
+  // answers go out: a send that fails ends the link, which takes what
+  // follows in the stream into the queue after it.
   queue.Append(data);
+  if (!reply.empty()) SendToNetwork(reply);
 }
 
 }  // namespace zmt
