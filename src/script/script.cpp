@@ -55,9 +55,11 @@ std::variant<Step, std::string> ParseWait(const std::vector<std::string_view>& w
   if (!ms || *ms < 0 || *ms > kMaxWaitMs) {
     return std::string(st::kWaitWord) + ": " + Quoted(words[1]) + st::kWaitBad + wanted;
   }
-  // Made in place: moving a finished Step in made GCC 12, with the
-  // sanitizers, warn that the command alternative's text might be read.
-  return std::variant<Step, std::string>(std::in_place_type<Step>, 0, WaitStep{*ms});
+  // The wait alternative is made in place: a finished WaitStep moved into
+  // the Step made GCC 12, with the sanitizers, warn that the command
+  // alternative's text might be read.
+  std::variant<CommandStep, WaitStep> what(std::in_place_type<WaitStep>, WaitStep{*ms});
+  return Step{0, std::move(what)};
 }
 
 std::variant<Step, std::string> ParseCommand(const std::vector<std::string_view>& words) {
