@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target (or the ones named) for the given seconds each.
 # Usage: scripts/fuzz.sh [seconds] [target ...]      e.g. scripts/fuzz.sh 600
+# 0 seconds builds the targets and runs none (the test command does that, so
+# that code only clang sees cannot break unnoticed).
 # The corpus grows in build-fuzz/corpus/<target>, seeded from fuzz/corpus;
 # a finding is written to build-fuzz/findings/<target>/ and ends the run.
 # Keep a finding as a regression case by copying it into fuzz/corpus/<target>.
@@ -25,6 +27,10 @@ fi
 status=0
 for t in "${targets[@]}"; do
   cmake --build "$build" --target "${t}_fuzz" -j"$(nproc)" >/dev/null
+  if [ "$seconds" = 0 ]; then
+    echo "fuzz: $t built"
+    continue
+  fi
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   echo "fuzz: $t for ${seconds}s"
   if ! "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine (only what is missing), builds everything with
 # the tests and benchmarks, runs every test; then builds the tests again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more.
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more;
+# between the two it builds the fuzz targets with clang.
 # ZMT_SANITIZERS=0 skips the second round.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,6 +10,9 @@ build="${ZMT_BUILD_DIR:-$here/build}"
 bash "$here/scripts/setup.sh" --tests
 bash "$here/scripts/build.sh" -DZMT_BUILD_TESTS=ON -DZMT_BUILD_BENCH=ON
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+# The fuzz targets are built with clang, which nothing else here uses: built,
+# not run, so that code GCC takes and clang refuses is caught here.
+bash "$here/scripts/fuzz.sh" 0
 
 if [ "${ZMT_SANITIZERS:-1}" != 0 ]; then
   sanitized="${build}-sanitized"
