@@ -38,14 +38,16 @@ class SessionRecording {
 
   SessionObservers observers_;
   ObservedErrorPresenter presenter_;
-  std::optional<Failure> untold_;  // a failure before Attach
+  // Set before file_, whose constructor may already call Warn: until Attach
+  // a failure waits in untold_.
+  std::optional<Failure> untold_;
+  Scheduler* scheduler_ = nullptr;
+  HandlerGuard* guard_ = nullptr;
+  MessageBox* warnings_ = nullptr;
   SessionRecordFile file_;
   SessionRecorder recorder_;
   std::unique_ptr<ObservedControls> controls_;
   std::unique_ptr<ObservedPort> port_;
-  Scheduler* scheduler_ = nullptr;
-  HandlerGuard* guard_ = nullptr;
-  MessageBox* warnings_ = nullptr;
 };
 
 }  // namespace zmt
