@@ -66,11 +66,28 @@ void SessionRecorder::OnServiceRequest(std::uint8_t address) {
   Put(record);
 }
 
-void SessionRecorder::OnAnswerLine(const std::string& raw) {
-  Record record = Base(RecordEvent::Answer);
-  record.raw = raw;
-  record.answer = shown_;
-  Put(record);
+void SessionRecorder::OnAnswerShown(const std::string& text) {
+  shown_ = text;
+  shownChanged_ = true;
+}
+
+void SessionRecorder::OnAnswerLines(const std::vector<ReceivedLine>& lines) {
+  // The field is set from one of the lines it was set with, and which one is
+  // not told: any line of them that held the code masks the text.
+  if (shownChanged_) {
+    shownChanged_ = false;
+    shownMasked_ = false;
+    for (const ReceivedLine& line : lines) {
+      if (!line.masked.empty()) shownMasked_ = true;
+    }
+  }
+  for (const ReceivedLine& line : lines) {
+    Record record = Base(RecordEvent::Answer);
+    record.raw = line.raw;
+    record.rawMasked = line.masked;
+    record.answer = shownMasked_ ? record_texts::kMaskedText : shown_;
+    Put(record);
+  }
 }
 
 void SessionRecorder::OnBox(MessageKind, const std::string& text, const std::string& button) {
