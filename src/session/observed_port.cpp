@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/errors.h"
 #include "protocol/answer_lines.h"
 
 namespace zmt {
@@ -95,7 +96,7 @@ std::size_t ObservedPort::ReadInto(std::string& into, std::size_t count) {
   return got;
 }
 
-void ObservedPort::TellLines() {
+bool ObservedPort::TellLines() {
   if (!mask_) {
     const auto code = accessCode_ ? accessCode_() : std::nullopt;
     mask_ = std::make_unique<AccessCodeMask>(code.value_or(AccessCode{}));
@@ -104,15 +105,18 @@ void ObservedPort::TellLines() {
   rx_ += read_;
   read_.clear();
   KeepReceived(rx_, from, mask_.get());
+  bool masked = false;
   {
     LineCutter cutter(rx_);
     while (const auto line = cutter.Next()) {
       const std::uint64_t at =
           mask_->Received() - rx_.size() + static_cast<std::uint64_t>(line->data() - rx_.data());
+      masked = masked || mask_->AnyMarked(at, line->size());
       held_.push_back({std::string(*line), at});
     }
   }
   TellHeld(false);
+  return masked || !held_.empty();
 }
 
 void ObservedPort::TellHeld(bool end) {
@@ -150,8 +154,20 @@ void ObservedPort::SetOnTriggerAvail(TriggerAvail handler) {
   inner_.SetOnTriggerAvail([this, handler = std::move(handler)](Port&, std::uint16_t count) {
     // The lines are told once the handler has shown them, also when it
     // raised for one of them: the reader handled every line all the same.
+    // Its errors quote the lines, so those of a line with the code are
+    // named to the observers before the guard reports them.
+    const auto tellMasked = [this](const std::vector<std::string>& messages) {
+      if (!TellLines()) return;
+      observers_.Tell([&](SessionObserver& o) { o.OnMaskedErrors(messages); });
+    };
     try {
       handler(*this, count);
+    } catch (const HandlerErrors& errors) {
+      tellMasked(errors.Messages());
+      throw;
+    } catch (const std::exception& error) {
+      tellMasked({error.what()});
+      throw;
     } catch (...) {
       TellLines();
       throw;

@@ -52,7 +52,8 @@ class ObservedPort : public Port {
   std::string Device() const;
 
  private:
-  void TellLines();
+  // Whether a line cut now holds a byte of the code, or a line still waits.
+  bool TellLines();
   void TellHeld(bool end);
 
   Port& inner_;
