@@ -337,6 +337,20 @@ TEST(DeviceRun, AnEchoedAccessCodeIsMaskedHoweverItIsSplit) {
   }
 }
 
+TEST(DeviceRun, AnErrorThatQuotesAnEchoedCodeIsMaskedAndKeepsItsVerdict) {
+  // :GP; answered with the request: the decoder's error quotes the line.
+  RunPlan plan;
+  plan.steps = {kGp};
+  Bench bench(plan);
+  bench.device.replies[":GP;"] = kFrame + "\r\n";
+  bench.Run();
+  ASSERT_EQ(bench.Verdicts(),
+            (std::vector<std::string>{"service-in ok", "command failed", "service-out ok"}));
+  const Record& gp = bench.records[1];
+  EXPECT_EQ(gp.detail, "<hozzáférési kód, takarva>");
+  EXPECT_EQ(RawHexShown(gp), "****************07");
+}
+
 TEST(DeviceRun, RecordsWhatCameAndHowLongItTook) {
   RunPlan plan;
   plan.steps = {kGp};
