@@ -200,6 +200,26 @@ TEST(SessionRecord, AnEchoedCodeThatTheFramingCutsIsMaskedHoweverItIsSplit) {
   }
 }
 
+TEST(SessionRecord, ALineThatMayBeginTheCodeWaitsAtMostUntilTheConsoleGoes) {
+  // "ZY" then CR LF begins this code; nothing after it says whether it was.
+  const std::string code = "ZY\r\nWVUT";
+  TempDir outer;
+  const std::string path = outer.Path("session.jsonl");
+  {
+    RecordedConsole console(path, "[SERVICE]\nACCESSCODE=" + HexBytes(code) + "\n");
+    console.device.replies[ServiceRequestFrame(*console.form->ServiceAccessCode, 7)] = "SS\r\n";
+    console.ui.edtMachineID.SetText("7");
+    console.ui.chkTcp.Click();
+    console.ui.chkService.Click();
+    console.Exchange();
+    console.port.Receive("ZY\r\n");
+    console.ui.loop.Advance(100);
+    EXPECT_EQ(outer.Read("session.jsonl").find("5A59"), std::string::npos) << "it waits";
+  }
+  EXPECT_NE(outer.Read("session.jsonl").find(R"("raw":"ZY","raw_hex":"5A59")"), std::string::npos)
+      << "and is no code once no byte can follow";
+}
+
 TEST(SessionRecord, AFileThatCannotBeWrittenIsToldOnceAndTheConsoleGoesOn) {
   TempDir elsewhere;
   for (const std::string& path :
