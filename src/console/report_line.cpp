@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "core/utf8.h"
+
 namespace zmt {
 
 std::string ReportLine(std::string_view title, std::string_view text) {
@@ -21,12 +23,13 @@ std::string ReportLine(std::string_view title, std::string_view text) {
     }
     part.clear();
   };
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\n' || c == '\r') {
+  // C0 and C1 (a device's byte 0x90 reads as U+0090, DCS) become blanks,
+  // and bytes that are no UTF-8 U+FFFD, so no terminal is steered.
+  for (const char ch : BlankControls(text, true)) {
+    if (ch == '\n' || ch == '\r') {
       flush();
     } else {
-      part += (c < 0x20 || c == 0x7F) ? ' ' : ch;
+      part += ch;
     }
   }
   flush();

@@ -8,8 +8,8 @@
 namespace zmt {
 
 // "zmtteszt: <title>: <text>" with each run of line breaks folded into
-// " | " and other control characters made blanks, so the report stays one
-// line and cannot steer the terminal; ends with a line feed.
+// " | " and other control characters (C0 and C1) made blanks, so the report
+// stays one line and cannot steer the terminal; ends with a line feed.
 std::string ReportLine(std::string_view title, std::string_view text);
 
 // Writes ReportLine to standard error in one write.

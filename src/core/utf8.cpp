@@ -56,4 +56,27 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+bool IsControlCharacter(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
+
+std::string BlankControls(std::string_view text, bool keepLineBreaks) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto character = Utf8CharacterAt(text, at);
+    if (!character) {
+      AppendUtf8(out, U'\uFFFD');
+      ++at;
+      continue;
+    }
+    const char32_t code = character->code;
+    if (IsControlCharacter(code) && !(keepLineBreaks && (code == '\r' || code == '\n'))) {
+      out += ' ';
+    } else {
+      out.append(text.substr(at, character->length));
+    }
+    at += character->length;
+  }
+  return out;
+}
+
 }  // namespace zmt

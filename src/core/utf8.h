@@ -22,4 +22,13 @@ bool IsUtf8(std::string_view text);
 
 void AppendUtf8(std::string& out, char32_t code);
 
+// Whether a character steers a terminal instead of showing: C0, DEL and
+// C1 (U+0080 to U+009F: ESC's 8-bit forms, CSI and DCS among them).
+bool IsControlCharacter(char32_t code);
+
+// Text for a terminal, a report line or a record: valid UTF-8 (U+FFFD for
+// each byte that begins none) with every control character a blank; CR and
+// LF stay when keepLineBreaks.
+std::string BlankControls(std::string_view text, bool keepLineBreaks);
+
 }  // namespace zmt

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/utf8.h"
 #include "ctl/ctl_texts.h"
 #include "event/error_reporter.h"
 
@@ -13,10 +14,8 @@ namespace zmt::ctl {
 class StderrPresenter : public ErrorPresenter {
  public:
   Choice Present(const std::string& text) override {
-    std::string line = std::string(texts::kProgram) + text;
-    for (char& ch : line) {
-      if (ch == '\n') ch = ' ';
-    }
+    // One line, and nothing in it (C0, C1) that steers a terminal.
+    const std::string line = std::string(texts::kProgram) + BlankControls(text, false);
     std::fprintf(stderr, "%s\n", line.c_str());
     return Choice::Continue;
   }

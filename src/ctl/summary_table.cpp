@@ -23,13 +23,9 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width > Width(text) ? width - Width(text) : 0, ' ');
 }
 
-std::string Printable(const std::string& text) {
-  std::string out = text;
-  for (char& ch : out) {
-    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
-  }
-  return out;
-}
+// A name from the devices file or the command line goes to a terminal:
+// no control character (C0 or C1) and no byte that is no UTF-8 reaches it.
+std::string Printable(const std::string& text) { return BlankControls(text, false); }
 
 }  // namespace
 

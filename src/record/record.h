@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zmt {
 
@@ -47,8 +48,11 @@ struct Record {
   RecordEvent event = RecordEvent::Command;
   std::string command;             // as written on the wire; never the access code
   std::optional<std::string> raw;  // the answer line's bytes, when one came
-  std::string answer;              // UTF-8: the decoded text as the window shows it
-  std::string expect;              // the expectation as written; empty: none
+  // Per byte of `raw`: part of the access code, which a record shows only
+  // as its mask. Empty: nothing masked.
+  std::vector<bool> rawMasked;
+  std::string answer;  // UTF-8: the decoded text as the window shows it
+  std::string expect;  // the expectation as written; empty: none
   Verdict verdict = Verdict::Ok;
   std::string detail;  // UTF-8: why it failed, or what happened
   std::int64_t elapsedMs = 0;

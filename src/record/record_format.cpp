@@ -59,15 +59,25 @@ void AppendJsonString(std::string& out, std::string_view text) {
   AppendValidUtf8(valid, text);
   out.push_back('"');
   static constexpr char kHex[] = "0123456789abcdef";
-  for (const char ch : valid) {
+  const auto escape = [&](unsigned byte) {
+    out.append("\\u00");
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0xF]);
+  };
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    const char ch = valid[i];
     const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
+    // C1 (U+0080 to U+009F) is C2 80 to C2 9F: escaped like C0, so a JSON
+    // line shown on a terminal cannot steer it.
+    const auto next = i + 1 < valid.size() ? static_cast<unsigned char>(valid[i + 1]) : 0u;
+    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      escape(next);
+      ++i;
+    } else if (ch == '"' || ch == '\\') {
       out.push_back('\\');
       out.push_back(ch);
     } else if (byte < 0x20 || byte == 0x7F) {
-      out.append("\\u00");
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xF]);
+      escape(byte);
     } else {
       out.push_back(ch);
     }
@@ -76,14 +86,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 void AppendCsvField(std::string& out, std::string_view text) {
-  std::string valid;
-  AppendValidUtf8(valid, text);
-  // CSV is looked at on terminals too: a device's escape sequence must not
-  // reach one. Line breaks are kept, and the field quoted for them.
-  for (char& ch : valid) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if ((byte < 0x20 && ch != '\r' && ch != '\n') || byte == 0x7F) ch = ' ';
-  }
+  // CSV is looked at on terminals too: a device's escape sequence (C0 or
+  // C1) must not reach one. Line breaks are kept, and the field quoted for
+  // them.
+  const std::string valid = BlankControls(text, true);
   // A spreadsheet reads a field that begins with = + - @ as a formula; the
   // texts come from devices and files, so such a field is kept as text.
   const bool formula =
@@ -103,14 +109,7 @@ void AppendCsvField(std::string& out, std::string_view text) {
 
 // A text line holds one record: a line break from a device or a file would
 // start a line that is none.
-std::string OneLine(std::string_view text) {
-  std::string out;
-  AppendValidUtf8(out, text);
-  for (char& ch : out) {
-    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
-  }
-  return out;
-}
+std::string OneLine(std::string_view text) { return BlankControls(text, false); }
 
 std::string CommandShown(const Record& record) {
   if (record.event == RecordEvent::ServiceIn) return record_texts::kServiceRequest;
@@ -222,6 +221,32 @@ std::string HexBytes(const std::string& bytes) {
   return out;
 }
 
+std::optional<std::string> RawShown(const Record& record) {
+  if (!record.raw || !PrintableAscii(*record.raw)) return std::nullopt;
+  for (const bool masked : record.rawMasked) {
+    if (masked) return std::nullopt;
+  }
+  return *record.raw;
+}
+
+std::optional<std::string> RawHexShown(const Record& record) {
+  if (!record.raw) return std::nullopt;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string& bytes = *record.raw;
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i < record.rawMasked.size() && record.rawMasked[i]) {
+      out.append(kMaskedHexByte);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0xF]);
+  }
+  return out;
+}
+
 std::string RecordTextLine(const Record& record, RecordTime time) {
   std::string line = ClockText(time);
   line.append("  ").append(OneLine(record.device));
@@ -247,14 +272,14 @@ std::string RecordJsonLine(const Record& record, RecordTime time) {
   out.append(",\"command\":");
   AppendJsonString(out, record.command);
   out.append(",\"raw\":");
-  if (record.raw && PrintableAscii(*record.raw)) {
-    AppendJsonString(out, *record.raw);
+  if (const auto raw = RawShown(record)) {
+    AppendJsonString(out, *raw);
   } else {
     out.append("null");
   }
   out.append(",\"raw_hex\":");
-  if (record.raw) {
-    AppendJsonString(out, HexBytes(*record.raw));
+  if (const auto hex = RawHexShown(record)) {
+    AppendJsonString(out, *hex);
   } else {
     out.append("null");
   }
@@ -289,8 +314,8 @@ std::string RecordCsvLine(const Record& record, RecordTime time) {
   field(std::to_string(record.line));
   field(EventKey(record.event));
   field(record.command);
-  field(record.raw && PrintableAscii(*record.raw) ? *record.raw : "");
-  field(record.raw ? HexBytes(*record.raw) : "");
+  field(RawShown(record).value_or(""));
+  field(RawHexShown(record).value_or(""));
   field(record.answer);
   field(record.expect);
   field(VerdictKey(record.verdict));

@@ -2,6 +2,7 @@
 // The three ways a record is written: a readable line, a JSON Lines object
 // and a CSV row. The time is the moment the record was made, in local time.
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "record/record.h"
@@ -28,5 +29,13 @@ std::string RecordCsvLine(const Record& record, RecordTime time);
 // otherwise nothing (the hexadecimal form carries them).
 bool PrintableAscii(const std::string& bytes);
 std::string HexBytes(const std::string& bytes);
+
+// How the answer's bytes appear in a record: `raw` is the line when every
+// byte is printable ASCII and none is masked; `raw_hex` gives each byte as
+// two hexadecimal digits, and a masked one (a byte of the access code) as
+// kMaskedHexByte, which no byte is written as.
+inline constexpr const char* kMaskedHexByte = "**";
+std::optional<std::string> RawShown(const Record& record);
+std::optional<std::string> RawHexShown(const Record& record);
 
 }  // namespace zmt

@@ -9,6 +9,10 @@ inline constexpr const char* kLink = "kapcsolat";
 inline constexpr const char* kServiceRequestCaption = "<szervízmód kérés, gépcím ";
 inline constexpr const char* kClosedByOperator = "a kezelő bontotta a kapcsolatot";
 inline constexpr const char* kBoxOk = "OK";
+// In place of a text made from an answer line that held the access code
+// (a device that echoes the service request): the text could carry the code
+// in some form.
+inline constexpr const char* kMaskedText = "<hozzáférési kód, takarva>";
 
 inline constexpr const char* kOk = "rendben";
 inline constexpr const char* kFailed = "NEM FELELT MEG";

@@ -47,6 +47,10 @@ DeviceRun::DeviceRun(Port& port, Scheduler& scheduler, Clock clock, DeviceIdenti
       plan_(plan),
       record_(std::move(record)),
       finished_(std::move(finished)),
+      records_(plan.accessCode,
+               [this](const Record& record) {
+                 if (record_) record_(record);
+               }),
       alive_(std::make_shared<DeviceRun*>(this)) {
   port_.SetOnTriggerAvail([this](Port& cp, std::uint16_t count) { OnData(cp, count); });
   port_.SetOnLinkLost([this](Port&, const LinkLoss& loss) { OnLinkLost(loss); });
@@ -126,7 +130,8 @@ void DeviceRun::Interrupt() {
 }
 
 void DeviceRun::OnData(Port& cp, std::uint16_t count) {
-  TakeReceived(rx_, cp, count);
+  AccessCodeMask& mask = records_.Mask();
+  TakeReceived(rx_, cp, count, &mask);
   // A device that repeats an answer, or says more than SS, must not have
   // the extra line taken for the answer to a command written after it came.
   const std::uint64_t writesBefore = writes_;
@@ -139,10 +144,14 @@ void DeviceRun::OnData(Port& cp, std::uint16_t count) {
     LineCutter cutter(rx_);
     while (const auto line = cutter.Next()) {
       if (phase_ == Phase::Done) break;
+      records_.SetLine(mask.Received() - rx_.size() +
+                       static_cast<std::uint64_t>(line->data() - rx_.data()));
       OnLine(*line, writes_ != writesBefore);
+      records_.SetLine(std::nullopt);
     }
   }
   if (writes_ != writesBefore) rx_.clear();  // the start of a line that came before the write
+  records_.Release(mask.Received() - rx_.size());
 }
 
 void DeviceRun::OnLine(std::string_view line, bool stale) {
@@ -340,6 +349,7 @@ void DeviceRun::Finish() {
   if (phase_ == Phase::Done) return;
   CancelWait();
   phase_ = Phase::Done;
+  records_.End();
   // Closed and told from the event loop: this may be running inside the
   // port's own event.
   std::weak_ptr<DeviceRun*> weak = alive_;
@@ -390,7 +400,7 @@ bool DeviceRun::Write(const std::string& bytes, const std::string& shown) {
 
 void DeviceRun::Emit(Record record) {
   worst_ = std::max(worst_, zmt::ExitClass(record.verdict));
-  if (record_) record_(record);
+  records_.Put(std::move(record));
 }
 
 Record DeviceRun::Base(RecordEvent event) const {

@@ -12,6 +12,7 @@
 #include "core/port.h"
 #include "event/scheduler.h"
 #include "record/record.h"
+#include "run/masked_records.h"
 #include "run/run_plan.h"
 
 namespace zmt {
@@ -75,6 +76,7 @@ class DeviceRun {
   const RunPlan& plan_;
   RecordSink record_;
   DeviceRun::Finished finished_;
+  MaskedRecords records_;  // every record goes out through it, the access code masked
 
   Phase phase_ = Phase::Idle;
   bool confirmed_ = false;  // "SS"/"SR" came: the device is in service mode

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/errors.h"
 #include "protocol/answer_lines.h"
 
 namespace zmt {
@@ -13,6 +14,13 @@ ObservedPort::ObservedPort(Port& inner, const SessionObservers& observers,
       observers_(observers),
       accessCode_(std::move(accessCode)),
       serialPath_(std::move(serialPath)) {}
+
+ObservedPort::~ObservedPort() {
+  try {
+    TellHeld(true);
+  } catch (...) {
+  }
+}
 
 void ObservedPort::SetComNumber(int comNumber) {
   inner_.SetComNumber(comNumber);
@@ -88,16 +96,54 @@ std::size_t ObservedPort::ReadInto(std::string& into, std::size_t count) {
   return got;
 }
 
-void ObservedPort::TellLines() {
+bool ObservedPort::TellLines() {
+  if (!mask_) {
+    const auto code = accessCode_ ? accessCode_() : std::nullopt;
+    mask_ = std::make_unique<AccessCodeMask>(code.value_or(AccessCode{}));
+  }
   const std::size_t from = rx_.size();
   rx_ += read_;
   read_.clear();
-  KeepReceived(rx_, from);
-  LineCutter cutter(rx_);
-  while (const auto line = cutter.Next()) {
-    const std::string raw(*line);
-    observers_.Tell([&](SessionObserver& o) { o.OnAnswerLine(raw); });
+  KeepReceived(rx_, from, mask_.get());
+  bool masked = false;
+  {
+    LineCutter cutter(rx_);
+    while (const auto line = cutter.Next()) {
+      const std::uint64_t at =
+          mask_->Received() - rx_.size() + static_cast<std::uint64_t>(line->data() - rx_.data());
+      masked = masked || mask_->AnyMarked(at, line->size());
+      held_.push_back({std::string(*line), at});
+    }
   }
+  TellHeld(false);
+  return masked || !held_.empty();
+}
+
+void ObservedPort::TellHeld(bool end) {
+  if (!mask_) return;
+  if (end) mask_->End();
+  std::uint64_t keepFrom = mask_->Received() - rx_.size();
+  if (!held_.empty()) {
+    const HeldLine& last = held_.back();
+    // The lines of an event go out together, once the last is known: the
+    // answer field's text may come from any of them.
+    if (last.at + last.raw.size() > mask_->Decided()) {
+      mask_->Forget(std::min(keepFrom, held_.front().at));
+      return;
+    }
+    std::vector<ReceivedLine> lines;
+    lines.reserve(held_.size());
+    for (HeldLine& held : held_) {
+      ReceivedLine line{std::move(held.raw), {}};
+      if (mask_->AnyMarked(held.at, line.raw.size())) {
+        line.masked = mask_->Marks(held.at, line.raw.size());
+      }
+      lines.push_back(std::move(line));
+    }
+    held_.clear();
+    observers_.Tell([&](SessionObserver& o) { o.OnAnswerLines(lines); });
+  }
+  mask_->Forget(keepFrom);
 }
 
 void ObservedPort::SetOnTriggerAvail(TriggerAvail handler) {
@@ -108,8 +154,20 @@ void ObservedPort::SetOnTriggerAvail(TriggerAvail handler) {
   inner_.SetOnTriggerAvail([this, handler = std::move(handler)](Port&, std::uint16_t count) {
     // The lines are told once the handler has shown them, also when it
     // raised for one of them: the reader handled every line all the same.
+    // Its errors quote the lines, so those of a line with the code are
+    // named to the observers before the guard reports them.
+    const auto tellMasked = [this](const std::vector<std::string>& messages) {
+      if (!TellLines()) return;
+      observers_.Tell([&](SessionObserver& o) { o.OnMaskedErrors(messages); });
+    };
     try {
       handler(*this, count);
+    } catch (const HandlerErrors& errors) {
+      tellMasked(errors.Messages());
+      throw;
+    } catch (const std::exception& error) {
+      tellMasked({error.what()});
+      throw;
     } catch (...) {
       TellLines();
       throw;

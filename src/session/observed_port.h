@@ -4,11 +4,14 @@
 // The received bytes are cut into lines on a copy of the reader's buffer,
 // by the reader's own rule, so the observers see the lines the reader sees.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/console_state.h"
 #include "core/port.h"
+#include "protocol/access_code_mask.h"
 #include "session/session_observer.h"
 
 namespace zmt {
@@ -23,6 +26,10 @@ class ObservedPort : public Port {
 
   ObservedPort(Port& inner, const SessionObservers& observers, AccessCodeSource accessCode,
                SerialPath serialPath);
+  // Lines still waiting are told: no more bytes come.
+  ~ObservedPort() override;
+  ObservedPort(const ObservedPort&) = delete;
+  ObservedPort& operator=(const ObservedPort&) = delete;
 
   void SetDeviceLayer(DeviceLayer layer) override { inner_.SetDeviceLayer(layer); }
   DeviceLayer GetDeviceLayer() const override { return inner_.GetDeviceLayer(); }
@@ -45,7 +52,9 @@ class ObservedPort : public Port {
   std::string Device() const;
 
  private:
-  void TellLines();
+  // Whether a line cut now holds a byte of the code, or a line still waits.
+  bool TellLines();
+  void TellHeld(bool end);
 
   Port& inner_;
   const SessionObservers& observers_;
@@ -56,6 +65,14 @@ class ObservedPort : public Port {
   std::string tcpPort_;
   std::string read_;  // what the handler read in this event
   std::string rx_;    // the copy of the reader's buffer
+  // Made at the first bytes, with the code then in use (the settings are
+  // read before the link can open).
+  std::unique_ptr<AccessCodeMask> mask_;
+  struct HeldLine {
+    std::string raw;
+    std::uint64_t at;  // stream position of its first byte
+  };
+  std::vector<HeldLine> held_;
 };
 
 }  // namespace zmt

@@ -11,6 +11,13 @@
 
 namespace zmt {
 
+// One answer line as the reader cut it, with the bytes that belong to the
+// access code (a device that echoes the service request sends it back).
+struct ReceivedLine {
+  std::string raw;
+  std::vector<bool> masked;  // per byte of raw; empty: none
+};
+
 enum class LinkEnd {
   Operator,  // the console closed it: the operator's untick, another link
   Failed,    // it did not open
@@ -32,9 +39,15 @@ class SessionObserver {
   virtual void OnServiceRequest(std::uint8_t /*address*/) {}
   // The answer field's text, each time the console sets it.
   virtual void OnAnswerShown(const std::string& /*text*/) {}
-  // One answer line as the reader cut it, once the event that brought it
-  // was handled.
-  virtual void OnAnswerLine(const std::string& /*raw*/) {}
+  // The answer lines as the reader cut them, once the event that brought
+  // them was handled. A line whose end may still prove to begin the access
+  // code (one that holds CR LF) waits for the next event's lines, and they
+  // are told together; at the latest when the port goes.
+  virtual void OnAnswerLines(const std::vector<ReceivedLine>& /*lines*/) {}
+  // The errors the reader raised for an event whose lines held the access
+  // code (or may still prove to: a code with CR LF), told before their
+  // report: their texts quote the device's bytes.
+  virtual void OnMaskedErrors(const std::vector<std::string>& /*messages*/) {}
   virtual void OnLogLine(const std::string& /*line*/) {}
   // A message box, once closed, and its button.
   virtual void OnBox(MessageKind /*kind*/, const std::string& /*text*/,

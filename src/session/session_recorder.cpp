@@ -66,11 +66,28 @@ void SessionRecorder::OnServiceRequest(std::uint8_t address) {
   Put(record);
 }
 
-void SessionRecorder::OnAnswerLine(const std::string& raw) {
-  Record record = Base(RecordEvent::Answer);
-  record.raw = raw;
-  record.answer = shown_;
-  Put(record);
+void SessionRecorder::OnAnswerShown(const std::string& text) {
+  shown_ = text;
+  shownChanged_ = true;
+}
+
+void SessionRecorder::OnAnswerLines(const std::vector<ReceivedLine>& lines) {
+  // The field is set from one of the lines it was set with, and which one is
+  // not told: any line of them that held the code masks the text.
+  if (shownChanged_) {
+    shownChanged_ = false;
+    shownMasked_ = false;
+    for (const ReceivedLine& line : lines) {
+      if (!line.masked.empty()) shownMasked_ = true;
+    }
+  }
+  for (const ReceivedLine& line : lines) {
+    Record record = Base(RecordEvent::Answer);
+    record.raw = line.raw;
+    record.rawMasked = line.masked;
+    record.answer = shownMasked_ ? record_texts::kMaskedText : shown_;
+    Put(record);
+  }
 }
 
 void SessionRecorder::OnBox(MessageKind, const std::string& text, const std::string& button) {
@@ -80,9 +97,25 @@ void SessionRecorder::OnBox(MessageKind, const std::string& text, const std::str
   Put(record);
 }
 
+void SessionRecorder::OnMaskedErrors(const std::vector<std::string>& messages) {
+  // A report shows the first error waiting and counts the rest, so only the
+  // newest few can still be shown; a flood keeps no more.
+  constexpr std::size_t kKept = 16;
+  for (const std::string& message : messages) {
+    if (message.empty()) continue;
+    maskedErrors_.push_back(message);
+    if (maskedErrors_.size() > kKept) maskedErrors_.pop_front();
+  }
+}
+
 void SessionRecorder::OnErrorReport(const std::string& text, const std::string& button) {
   Record record = Base(RecordEvent::ErrorReport);
   record.detail = text;
+  for (const std::string& message : maskedErrors_) {
+    const std::size_t at = record.detail.find(message);
+    if (at != std::string::npos)
+      record.detail.replace(at, message.size(), record_texts::kMaskedText);
+  }
   record.answer = button;
   Put(record);
 }

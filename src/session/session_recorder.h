@@ -1,6 +1,7 @@
 #pragma once
 // The session record: every event of the window's session as one JSON line,
 // in the fields zmtctl's records have (docs/records.md).
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -20,8 +21,9 @@ class SessionRecorder : public SessionObserver {
   void OnLinkEnded(const std::string& device, LinkEnd why, const std::string& detail) override;
   void OnWritten(const std::string& bytes) override;
   void OnServiceRequest(std::uint8_t address) override;
-  void OnAnswerShown(const std::string& text) override { shown_ = text; }
-  void OnAnswerLine(const std::string& raw) override;
+  void OnAnswerShown(const std::string& text) override;
+  void OnAnswerLines(const std::vector<ReceivedLine>& lines) override;
+  void OnMaskedErrors(const std::vector<std::string>& messages) override;
   void OnBox(MessageKind kind, const std::string& text, const std::string& button) override;
   void OnErrorReport(const std::string& text, const std::string& button) override;
 
@@ -34,6 +36,14 @@ class SessionRecorder : public SessionObserver {
   std::string device_;
   int address_ = 0;    // of the last service request
   std::string shown_;  // the answer field's text now
+  // Whether the field was set since lines were last told, and whether its
+  // text may come from a line that held the access code: then the record
+  // shows kMaskedText in its place until the field is set again.
+  bool shownChanged_ = false;
+  bool shownMasked_ = false;
+  // The newest error texts that quote a line with the code; an error report
+  // shows one of them in place of its text.
+  std::deque<std::string> maskedErrors_;
 };
 
 }  // namespace zmt

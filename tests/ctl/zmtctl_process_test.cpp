@@ -280,6 +280,100 @@ class ZmtctlProcess : public QObject {
     QVERIFY(run.Records().last()["detail"].toString().contains("nem ment ki"));
   }
 
+  // A peer that echoes what it received: the service request comes back as
+  // the answer to :VER;, byte by byte, so every read splits it.
+  void anEchoedAccessCodeIsWrittenOnlyMasked_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QByteArray>("masked");  // the answer's raw and raw_hex as written
+    const QByteArray def = "5A13B72C916ED438";
+    QTest::newRow("json") << "--json" << def
+                          << QByteArray("\"raw\":null,\"raw_hex\":\"****************01\"");
+    QTest::newRow("csv") << "--csv" << def << QByteArray(",:VER;,,****************01,");
+    QTest::newRow("readable") << "" << def << QByteArray();
+    // The framing cuts this code in two: "12" answers :VER;.
+    QTest::newRow("cr lf in the code") << "--json" << QByteArray("31320D0A33343536")
+                                       << QByteArray("\"raw\":null,\"raw_hex\":\"****\"");
+  }
+  void anEchoedAccessCodeIsWrittenOnlyMasked() {
+    QFETCH(QString, form);
+    QFETCH(QByteArray, code);
+    QFETCH(QByteArray, masked);
+    TempDir dir;
+    TelnetPeer peer;
+    QStringList args{"--tcp", Tcp(peer.Port()), "--address", "1", "VER"};
+    if (!form.isEmpty()) args << form;
+    Zmtctl run(dir, args, code);
+    QVERIFY(peer.Accept());
+    const std::string request = peer.Received(9);
+    QCOMPARE(request.size(), std::size_t{9});
+    peer.Send("SS\r\n");
+    QVERIFY(peer.Received(14).ends_with(":VER;"));
+    for (const char byte : request + "\r\n") {
+      peer.Send(std::string(1, byte));
+      QTest::qWait(5);
+    }
+    QVERIFY(peer.Received(20).ends_with(":NORM;"));
+    peer.Send("N\r\n");
+    QVERIFY(run.Finish());
+    const QByteArray out = run.Out();
+    const QByteArray bytes = QByteArray::fromHex(code);
+    for (const QByteArray& trace : {code, code.toLower(), bytes.left(4), bytes.mid(4),
+                                    QByteArray("\xC2\xB7,\xE2\x80\x98n")}) {
+      QVERIFY2(!out.contains(trace), out.constData());
+    }
+    QVERIFY2(out.contains("<hozzáférési kód, takarva>"), out.constData());
+    if (!masked.isEmpty()) QVERIFY2(out.contains(masked), out.constData());
+    QCOMPARE(run.ExitCode(), 0);
+  }
+
+  // Bytes Windows-1250 has no letter for (0x81 0x83 0x88 0x90 0x98) read as
+  // C1 controls, U+0090 being DCS: no form writes one to a terminal, and
+  // raw_hex keeps the bytes. A label's byte that is no UTF-8 neither.
+  void noC1ControlReachesATerminal_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("readable") << "" << QByteArray(":VER;         rendben");
+    QTest::newRow("json") << "--json"
+                          << QByteArray(
+                                 "\"raw\":null,\"raw_hex\":\"568183889098F5\","
+                                 "\"answer\":\"\\u0081\\u0083\\u0088\\u0090\\u0098\"");
+    QTest::newRow("csv") << "--csv" << QByteArray(",568183889098F5,     ,");
+  }
+  void noC1ControlReachesATerminal() {
+    QFETCH(QString, form);
+    QFETCH(QByteArray, shown);
+    TempDir dir;
+    TelnetPeer peer;
+    const std::string devices =
+        dir.Write("bench.csv", "link,address,label\ntcp:127.0.0.1:" + peer.Port() +
+                                   ",1,a\x9B"
+                                   "b\n");
+    QStringList args{"--devices", QString::fromStdString(devices), "VER"};
+    if (!form.isEmpty()) args << form;
+    Zmtctl run(dir, args);
+    QVERIFY(peer.Accept());
+    QVERIFY(peer.Received(9).size() >= 9);
+    peer.Send("SS\r\n");
+    QVERIFY(peer.Received(14).ends_with(":VER;"));
+    peer.Send("V\x81\x83\x88\x90\x98\xF5\r\n");
+    QVERIFY(peer.Received(20).ends_with(":NORM;"));
+    peer.Send("N\r\n");
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 0);
+    const QByteArray out = run.Out() + run.Err();
+    QVERIFY2(out.contains(shown), out.constData());
+    QVERIFY2(out.contains("a\xEF\xBF\xBD"
+                          "b"),
+             out.constData());  // the label, in the summary
+    for (int i = 0; i + 1 < out.size(); ++i) {
+      const auto lead = static_cast<unsigned char>(out[i]);
+      const auto next = static_cast<unsigned char>(out[i + 1]);
+      QVERIFY2(!(lead == 0xC2 && next >= 0x80 && next <= 0x9F), out.constData());
+    }
+    QVERIFY2(QString::fromUtf8(out).toUtf8() == out, "no byte that is no UTF-8");
+  }
+
   void exactBytesOnTheWire() {
     TempDir dir;
     TelnetPeer peer;

@@ -18,6 +18,7 @@
 #include "support/console_under_test.h"
 #include "support/modal_closer.h"
 #include "support/simulator.h"
+#include "support/telnet_peer.h"
 
 namespace zmt {
 
@@ -85,6 +86,56 @@ class SessionRecordWindowTest : public QObject, test_support::StartedConsole {
     const std::string both = dir->Read("session.jsonl");
     QCOMPARE(both.substr(0, first.size()), first);
     QCOMPARE(Events(both.substr(first.size())), QStringList({"link-open ", "link-close "}));
+  }
+
+  void anEchoedAccessCodeIsRecordedOnlyMasked() {
+    // A device server that echoes what it receives, over a real socket:
+    // the service request (the default code, then address 0, which the
+    // reader drops) comes back before the device's SS, in two reads split
+    // inside the code.
+    test_support::TelnetPeer peer;
+    Start("[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + peer.Port() +
+          "\nMACHINEID=0\n[RECORD]\nFILE=session.jsonl\n");
+    Click("chkTcp");
+    QVERIFY(peer.Accept());
+    Click("chkService");
+    const std::string request = peer.Received(9);
+    QCOMPARE(request.size(), std::size_t{9});
+    peer.Send(request.substr(0, 3));
+    QTest::qWait(50);
+    peer.Send(request.substr(3) + "SS\r\n");
+    QTRY_VERIFY(dir->Read("session.jsonl").find("5353\"") != std::string::npos);
+    // Once in service mode the echo reaches the decoder: :VER; shows the
+    // line's characters 2 to 6 in the answer field.
+    peer.Send("SS\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return app->Form1().ServiceActive; }, 5000));
+    auto* cbCmd = Find<QComboBox>(w(), "cbCmd");
+    cbCmd->setFocus();
+    QTest::keyClick(cbCmd, Qt::Key_End);  // VER
+    Click("btnSend");
+    QVERIFY(peer.Received(9 + 5).size() >= 14);
+    peer.Send(request.substr(0, 8) + "\r\n");
+    auto* answer = Find<QLineEdit>(w(), "edtRecieve");
+    QTRY_VERIFY(!answer->text().isEmpty());
+    // Bytes 2 to 6 of the code in Windows-1250, as the field shows them.
+    const std::string shown = answer->text().toStdString();
+    QVERIFY(shown.find("\xC2\xB7,\xE2\x80\x98n") != std::string::npos);
+    app.reset();
+
+    const std::string record = dir->Read("session.jsonl");
+    const std::string code = request.substr(0, 8);
+    for (const std::string& trace :
+         {code, std::string("5A13B72C916ED438"), std::string("5a13b72c916ed438"), code.substr(1, 5),
+          std::string("\xC2\xB7,\xE2\x80\x98n")}) {
+      QVERIFY2(record.find(trace) == std::string::npos, record.c_str());
+    }
+    QVERIFY2(record.find(R"("raw":null,"raw_hex":"****************5353")") != std::string::npos,
+             record.c_str());
+    QVERIFY2(
+        record.find(
+            R"("raw":null,"raw_hex":"****************","answer":"<hozzáférési kód, takarva>")") !=
+            std::string::npos,
+        record.c_str());
   }
 
   void theBoxesOfFailedSavesAreRecordedToo() {

@@ -311,6 +311,46 @@ TEST(DeviceRun, AFailedServiceRequestNeverShowsTheAccessCode) {
   EXPECT_EQ(RecordJsonLine(bench.records[0], {}).find("SECRET"), std::string::npos);
 }
 
+TEST(DeviceRun, AnEchoedAccessCodeIsMaskedHoweverItIsSplit) {
+  // The framing cuts this code's echo into two lines: "12" answers :VER;,
+  // and only the bytes after its CR LF say that it was the code.
+  const AccessCode code{'1', '2', '\r', '\n', '3', '4', '5', '6'};
+  const std::string echo = "12\r\n3456\r\n";
+  for (std::size_t piece = 1; piece <= echo.size(); ++piece) {
+    RunPlan plan;
+    plan.steps = {kVer};
+    plan.accessCode = code;
+    Bench bench(plan);
+    bench.device.replies[ServiceRequestFrame(code, 7)] = "SS\r\n";
+    bench.device.replies.erase(":VER;");
+    for (std::size_t at = 0; at < echo.size(); at += piece) {
+      bench.port.Receive(echo.substr(at, piece), 100 + static_cast<std::int64_t>(at));
+    }
+    bench.Run();
+    ASSERT_EQ(bench.Verdicts(),
+              (std::vector<std::string>{"service-in ok", "command ok", "service-out ok"}))
+        << "pieces of " << piece;
+    const std::string json = RecordJsonLine(bench.records[1], {});
+    EXPECT_NE(json.find(R"("raw":null,"raw_hex":"****","answer":"<hozzáférési kód, takarva>")"),
+              std::string::npos)
+        << json;
+  }
+}
+
+TEST(DeviceRun, AnErrorThatQuotesAnEchoedCodeIsMaskedAndKeepsItsVerdict) {
+  // :GP; answered with the request: the decoder's error quotes the line.
+  RunPlan plan;
+  plan.steps = {kGp};
+  Bench bench(plan);
+  bench.device.replies[":GP;"] = kFrame + "\r\n";
+  bench.Run();
+  ASSERT_EQ(bench.Verdicts(),
+            (std::vector<std::string>{"service-in ok", "command failed", "service-out ok"}));
+  const Record& gp = bench.records[1];
+  EXPECT_EQ(gp.detail, "<hozzáférési kód, takarva>");
+  EXPECT_EQ(RawHexShown(gp), "****************07");
+}
+
 TEST(DeviceRun, RecordsWhatCameAndHowLongItTook) {
   RunPlan plan;
   plan.steps = {kGp};

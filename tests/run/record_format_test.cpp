@@ -99,6 +99,45 @@ TEST_F(RecordFormat, CsvPassesNoDevicesEscapeSequenceToATerminal) {
   EXPECT_NE(csv.find(",\"egy\nkett\xC5\x91\","), std::string::npos) << csv;
 }
 
+TEST_F(RecordFormat, NoFormPassesC1ToATerminalAndRawHexKeepsTheBytes) {
+  // The bytes Windows-1250 has no letter for come out of the code page as
+  // C1 (U+0081 ... U+0098; U+0090 is DCS); the letter beside them stays.
+  Record r = gp_;
+  r.raw = "V\x81\x83\x88\x90\x98\xF5";
+  r.answer = "\xC2\x81\xC2\x83\xC2\x88\xC2\x90\xC2\x98\xC5\x91";
+  r.label =
+      "a\xC2\x9B"
+      "b";
+  struct Form {
+    std::string line;
+    std::string answer;
+  } forms[] = {
+      {RecordJsonLine(r, At(0)), R"("answer":"\u0081\u0083\u0088\u0090\u0098)"
+                                 "\xC5\x91\""},
+      {RecordCsvLine(r, At(0)), ",     \xC5\x91,"},
+      {RecordTextLine(r, At(0)), "       \xC5\x91  rendben"},
+  };
+  for (const Form& form : forms) {
+    EXPECT_NE(form.line.find(form.answer), std::string::npos) << form.line;
+    for (std::size_t i = 0; i + 1 < form.line.size(); ++i) {
+      const auto lead = static_cast<unsigned char>(form.line[i]);
+      const auto next = static_cast<unsigned char>(form.line[i + 1]);
+      EXPECT_FALSE(lead == 0xC2 && next >= 0x80 && next <= 0x9F) << form.line;
+    }
+  }
+  EXPECT_NE(forms[0].line.find(R"("raw_hex":"568183889098F5")"), std::string::npos)
+      << forms[0].line;
+}
+
+TEST_F(RecordFormat, MaskedBytesAreStarsInRawHexAndRawIsNull) {
+  Record r = gp_;
+  r.raw = "AB\x13Z";
+  r.rawMasked = {false, true, true, false};
+  const std::string json = RecordJsonLine(r, At(0));
+  EXPECT_NE(json.find(R"("raw":null,"raw_hex":"41****5A")"), std::string::npos) << json;
+  EXPECT_NE(RecordCsvLine(r, At(0)).find(",,41****5A,"), std::string::npos);
+}
+
 TEST_F(RecordFormat, TextLineReadsAsTheOperatorSaysIt) {
   Record r = gp_;
   r.verdict = Verdict::Failed;

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "protocol/service_frame.h"
 #include "record/record_format.h"
+#include "record/record_texts.h"
 #include "session/session_recording.h"
 #include "support/recording_presenter.h"
 #include "support/scripted_device.h"
@@ -157,6 +158,66 @@ TEST(SessionRecord, NeverHoldsTheAccessCode) {
       EXPECT_EQ(file.find(trace), std::string::npos) << HexBytes(trace);
     }
   }
+}
+
+TEST(SessionRecord, AnEchoedCodeThatTheFramingCutsIsMaskedHoweverItIsSplit) {
+  // The framing cuts this code into the lines "ZY" and "WVUT", and only the
+  // bytes after the first line's CR LF say that it was the code. Each line
+  // answers :GDN; with no hexadecimal number, so the reader's error quotes it.
+  const std::string code = "ZY\r\nWVUT";
+  const std::string echo = code + "\r\n";
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{5}, echo.size()}) {
+    RecordedConsole console({}, "[SERVICE]\nACCESSCODE=" + HexBytes(code) + "\n");
+    console.device.replies[ServiceRequestFrame(*console.form->ServiceAccessCode, 7)] = "SS\r\n";
+    console.ui.edtMachineID.SetText("7");
+    console.ui.chkTcp.Click();
+    console.ui.chkService.Click();
+    console.Exchange();
+    console.ui.cbCmd.Pick(5);  // GDN
+    console.ui.btnSend.Click();
+    for (std::size_t at = 0; at < echo.size(); at += piece) {
+      console.port.Receive(echo.substr(at, piece));
+      console.ui.loop.Advance(10);
+    }
+    console.ui.loop.Advance(100);
+    // Errors of one event share a report.
+    ASSERT_FALSE(console.presenter.texts.empty()) << "pieces of " << piece;
+
+    const std::string file = console.dir.Read("session.jsonl");
+    for (const std::string& trace :
+         {std::string("ZY"), std::string("WVUT"), std::string("5A59"), std::string("57565554")}) {
+      EXPECT_EQ(file.find(trace), std::string::npos) << trace << " in pieces of " << piece;
+    }
+    std::vector<std::string> masked;
+    for (const auto& r : console.Records()) {
+      if (Text(r, "event") == "answer" && r.value("raw").isNull())
+        masked.push_back(Text(r, "raw_hex"));
+      if (Text(r, "event") == "error-report") {
+        EXPECT_NE(Text(r, "detail").find(record_texts::kMaskedText), std::string::npos);
+      }
+    }
+    EXPECT_EQ(masked, (std::vector<std::string>{"****", "********"})) << "pieces of " << piece;
+  }
+}
+
+TEST(SessionRecord, ALineThatMayBeginTheCodeWaitsAtMostUntilTheConsoleGoes) {
+  // "ZY" then CR LF begins this code; nothing after it says whether it was.
+  const std::string code = "ZY\r\nWVUT";
+  TempDir outer;
+  const std::string path = outer.Path("session.jsonl");
+  {
+    RecordedConsole console(path, "[SERVICE]\nACCESSCODE=" + HexBytes(code) + "\n");
+    console.device.replies[ServiceRequestFrame(*console.form->ServiceAccessCode, 7)] = "SS\r\n";
+    console.ui.edtMachineID.SetText("7");
+    console.ui.chkTcp.Click();
+    console.ui.chkService.Click();
+    console.Exchange();
+    console.port.Receive("ZY\r\n");
+    console.ui.loop.Advance(100);
+    EXPECT_EQ(outer.Read("session.jsonl").find("5A59"), std::string::npos) << "it waits";
+  }
+  EXPECT_NE(outer.Read("session.jsonl").find(R"("raw":"ZY","raw_hex":"5A59")"), std::string::npos)
+      << "and is no code once no byte can follow";
 }
 
 TEST(SessionRecord, AFileThatCannotBeWrittenIsToldOnceAndTheConsoleGoesOn) {
