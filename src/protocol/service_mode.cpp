@@ -27,6 +27,9 @@ void Request(const Console& console, const AccessCode& code, std::uint8_t addres
   // change of link, so no operator action could leave it.
   console.port.Write(ServiceRequestFrame(code, address));  // one write, all nine bytes
   console.state.WaitingForService = true;
+  // A full interval from this request: the deadline of an abandoned one may
+  // still be running, and it is not this request's.
+  c.tmr1.SetEnabled(false);
   c.tmr1.SetEnabled(true);
   c.btnSend.SetEnabled(false);
   c.pb1.SetVisible(true);
@@ -39,7 +42,11 @@ void Leave(const Console& console) {
   const FormControls& c = console.c;
   if (console.state.ServiceActive) console.port.Write(kLeaveServiceCommand);
   c.tmr0.SetEnabled(false);
-  c.tmr1.SetEnabled(false);
+  // A request left while it waits stays outstanding, so that a late
+  // confirmation still counts, but only until its own deadline: tmr1 runs
+  // on and ends it there, or link changes would be refused for good when
+  // no confirmation ever comes.
+  if (!console.state.WaitingForService) c.tmr1.SetEnabled(false);
   c.pb1.SetVisible(false);
   c.shpService.SetBrushColour(kIndicatorOff);
 }
@@ -84,6 +91,13 @@ void ServiceTimeout(const Console& console) {
   c.tmr1.SetEnabled(false);
   if (!console.state.WaitingForService) return;
   console.state.WaitingForService = false;
+  if (!c.chkService.Checked()) {
+    // The operator left the request while it waited (only then is the box
+    // unticked with a request outstanding): it ends without a word, since
+    // nobody waits for its answer any more, and the link is free again.
+    c.btnSend.SetEnabled(true);
+    return;
+  }
   c.chkService.SetChecked(false);  // a whole leave pass, inside, when it was ticked
   c.btnSend.SetEnabled(true);
   c.tmr0.SetEnabled(false);
