@@ -1,5 +1,7 @@
 #include "protocol/service_mode.h"
 
+#include <utility>
+
 #include "core/colours.h"
 #include "core/integer_text.h"
 #include "core/texts.h"
@@ -27,6 +29,7 @@ void Request(const Console& console, const AccessCode& code, std::uint8_t addres
   // change of link, so no operator action could leave it.
   console.port.Write(ServiceRequestFrame(code, address));  // one write, all nine bytes
   console.state.WaitingForService = true;
+  console.state.requestAbandoned = false;
   // A full interval from this request: the deadline of an abandoned one may
   // still be running, and it is not this request's.
   c.tmr1.SetEnabled(false);
@@ -46,7 +49,11 @@ void Leave(const Console& console) {
   // confirmation still counts, but only until its own deadline: tmr1 runs
   // on and ends it there, or link changes would be refused for good when
   // no confirmation ever comes.
-  if (!console.state.WaitingForService) c.tmr1.SetEnabled(false);
+  if (console.state.WaitingForService) {
+    console.state.requestAbandoned = true;
+  } else {
+    c.tmr1.SetEnabled(false);
+  }
   c.pb1.SetVisible(false);
   c.shpService.SetBrushColour(kIndicatorOff);
 }
@@ -91,10 +98,10 @@ void ServiceTimeout(const Console& console) {
   c.tmr1.SetEnabled(false);
   if (!console.state.WaitingForService) return;
   console.state.WaitingForService = false;
-  if (!c.chkService.Checked()) {
-    // The operator left the request while it waited (only then is the box
-    // unticked with a request outstanding): it ends without a word, since
-    // nobody waits for its answer any more, and the link is free again.
+  if (std::exchange(console.state.requestAbandoned, false)) {
+    // Nobody waits for its answer any more: it ends without a word, and the
+    // link is free again. Not by the box, which a refused tick may hold
+    // ticked while its warning is open.
     c.btnSend.SetEnabled(true);
     return;
   }
@@ -108,6 +115,7 @@ void ServiceTimeout(const Console& console) {
 void ApplyConfirmation(const Console& console) {
   const FormControls& c = console.c;
   console.state.WaitingForService = false;
+  console.state.requestAbandoned = false;
   console.state.ServiceActive = true;
   c.shpService.SetBrushColour(kIndicatorOn);
   c.btnSend.SetEnabled(true);

@@ -295,6 +295,23 @@ TEST(ServiceMode, AnAbandonedRequestEndsSilentlyAtItsOwnDeadline) {
   EXPECT_EQ(console.port.written, std::vector<std::string>{kFrame0});
 }
 
+// A tick refused while the left request waits: its deadline, passing while
+// the refusal's warning is open, still ends it silently, though the box is
+// ticked until the warning is closed.
+TEST(ServiceMode, AnAbandonedRequestEndsSilentlyUnderARefusedTick) {
+  ServiceConsole console;
+  auto& ui = console.ui;
+  ui.chkService.Click();
+  ui.loop.Advance(1000);
+  ui.chkService.Click();
+  ui.edtMachineID.SetText("abc");
+  ui.box.WhenShown(texts::kBadMachineId, ui.box.OpenFor(6000));
+  ui.chkService.Click();
+  ASSERT_EQ(ui.box.shown.size(), 1u);
+  EXPECT_EQ(ui.box.shown[0].text, texts::kBadMachineId);
+  ExpectServiceState(console, State::Off, false);
+}
+
 // The old deadline belongs to the old request: a new one waits its six seconds.
 TEST(ServiceMode, ARequestAfterAnAbandonedOneWaitsItsOwnSixSeconds) {
   ServiceConsole console;
