@@ -156,23 +156,25 @@ class LogTest : public QObject {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("log");
     // Steps: "+a" appends the line a and lets the loop run; "=a" types a at
-    // the end of the log; "u" is Ctrl+Z, "y" Ctrl+Y, "r" Ctrl+Shift+Z.
-    QTest::newRow("answers, then undo") << "+a +b +c u"
-                                        << "a\nb\nc";
-    QTest::newRow("answers, then undo and redo") << "+a +b +c u u y r"
-                                                 << "a\nb\nc";
-    QTest::newRow("typed, then answers, then undo") << "+a =ki +b u"
-                                                    << "aki\nb";
-    QTest::newRow("typed after the answers is undone") << "+a +b =ki u"
-                                                       << "a\nb";
-    QTest::newRow("and redone with Ctrl+Shift+Z") << "+a +b =ki u r"
-                                                  << "a\nbki";
-    QTest::newRow("and redone with Ctrl+Y") << "+a +b =ki u y"
-                                            << "a\nbki";
-    QTest::newRow("undone text is not redone among the answers") << "+a =ki u +b r y"
-                                                                 << "a\nb";
-    QTest::newRow("undo stops at the answers") << "+a =ki +b =x u u u"
-                                               << "aki\nb";
+    // the end of the log; "u" is Ctrl+Z, "y" Ctrl+Y, "r" Ctrl+Shift+Z. Ctrl+Y
+    // redoes too on the offscreen platform, whose key bindings are Windows'.
+    const struct {
+      const char* name;
+      const char* steps;
+      const char* log;
+    } rows[] = {
+        {"answers, then undo", "+a +b +c u", "a\nb\nc"},
+        {"answers, then undo and redo", "+a +b +c u u y r", "a\nb\nc"},
+        {"typed, then answers, then undo", "+a =ki +b u", "aki\nb"},
+        {"typed after the answers is undone", "+a +b =ki u", "a\nb"},
+        {"and redone with Ctrl+Shift+Z", "+a +b =ki u r", "a\nbki"},
+        {"and redone with Ctrl+Y", "+a +b =ki u y", "a\nbki"},
+        {"undone text is not redone among the answers", "+a =ki u +b r y", "a\nb"},
+        {"undo stops at the answers", "+a =ki +b =x u u u", "aki\nb"},
+    };
+    for (const auto& row : rows) {
+      QTest::newRow(row.name) << QString::fromUtf8(row.steps) << QString::fromUtf8(row.log);
+    }
   }
   void undoAndRedoNeverTouchTheAppendedLines() {
     QFETCH(QString, steps);
