@@ -32,6 +32,10 @@ struct ConsoleState {
   bool WaitingForService = false;
   // From "SS"/"SR" until "N" or the next click pass that passes the address check.
   bool ServiceActive = false;
+  // Not the design's: the operator unticked "Szervízmód" while the request
+  // waited. It still waits (a late "SS" still counts) until its own
+  // deadline, which then ends it without a word.
+  bool requestAbandoned = false;
   // The catalogue row of the last command written; -1 before the first.
   std::int32_t LastCmdIndex = -1;
   // The last composed command text, the prefix of log lines.

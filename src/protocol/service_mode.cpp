@@ -1,5 +1,7 @@
 #include "protocol/service_mode.h"
 
+#include <utility>
+
 #include "core/colours.h"
 #include "core/integer_text.h"
 #include "core/texts.h"
@@ -27,6 +29,10 @@ void Request(const Console& console, const AccessCode& code, std::uint8_t addres
   // change of link, so no operator action could leave it.
   console.port.Write(ServiceRequestFrame(code, address));  // one write, all nine bytes
   console.state.WaitingForService = true;
+  console.state.requestAbandoned = false;
+  // A full interval from this request: the deadline of an abandoned one may
+  // still be running, and it is not this request's.
+  c.tmr1.SetEnabled(false);
   c.tmr1.SetEnabled(true);
   c.btnSend.SetEnabled(false);
   c.pb1.SetVisible(true);
@@ -39,7 +45,15 @@ void Leave(const Console& console) {
   const FormControls& c = console.c;
   if (console.state.ServiceActive) console.port.Write(kLeaveServiceCommand);
   c.tmr0.SetEnabled(false);
-  c.tmr1.SetEnabled(false);
+  // A request left while it waits stays outstanding, so that a late
+  // confirmation still counts, but only until its own deadline: tmr1 runs
+  // on and ends it there, or link changes would be refused for good when
+  // no confirmation ever comes.
+  if (console.state.WaitingForService) {
+    console.state.requestAbandoned = true;
+  } else {
+    c.tmr1.SetEnabled(false);
+  }
   c.pb1.SetVisible(false);
   c.shpService.SetBrushColour(kIndicatorOff);
 }
@@ -84,6 +98,13 @@ void ServiceTimeout(const Console& console) {
   c.tmr1.SetEnabled(false);
   if (!console.state.WaitingForService) return;
   console.state.WaitingForService = false;
+  if (std::exchange(console.state.requestAbandoned, false)) {
+    // Nobody waits for its answer any more: it ends without a word, and the
+    // link is free again. Not by the box, which a refused tick may hold
+    // ticked while its warning is open.
+    c.btnSend.SetEnabled(true);
+    return;
+  }
   c.chkService.SetChecked(false);  // a whole leave pass, inside, when it was ticked
   c.btnSend.SetEnabled(true);
   c.tmr0.SetEnabled(false);
@@ -94,6 +115,7 @@ void ServiceTimeout(const Console& console) {
 void ApplyConfirmation(const Console& console) {
   const FormControls& c = console.c;
   console.state.WaitingForService = false;
+  console.state.requestAbandoned = false;
   console.state.ServiceActive = true;
   c.shpService.SetBrushColour(kIndicatorOn);
   c.btnSend.SetEnabled(true);

@@ -145,6 +145,32 @@ class LinkLossWindowTest : public QObject, test_support::StartedConsole {
     QCOMPARE(peer.Received(9), kRequest0);
   }
 
+  // A silent device: the operator leaves the service request while it
+  // waits. It ends at its deadline without a box, and then the link closes
+  // and its address can be edited.
+  void anAbandonedRequestEndsAtItsDeadlineAndFreesTheLink() {
+    test_support::TelnetPeer peer;
+    QVERIFY(Requested(peer));
+    BoxReader boxes;
+    Click("chkService");
+    QVERIFY(!Ticked("chkService"));
+    QVERIFY(!Enabled("btnSend"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(Enabled("btnSend"), 10000);
+    QVERIFY(boxes.texts.isEmpty());
+    Click("chkTcp");
+    QVERIFY(!Ticked("chkTcp"));
+    QTRY_VERIFY(!peer.Connected());
+    QCOMPARE(Fill("shpTCP"), kRed);
+    auto* address = Find<QLineEdit>(w(), "edtTCP");
+    QVERIFY(address->isEnabled());
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("127.0.0.2"));
+    QCOMPARE(address->text(), QStringLiteral("127.0.0.2"));
+    QVERIFY(boxes.texts.isEmpty());
+  }
+
   // Nothing listens on the port typed: the tick says so, the box stays
   // ticked and the indicator red; the next service request connects again.
   void aRefusedConnectionIsReportedAndShownDown() {

@@ -149,6 +149,65 @@ class LogTest : public QObject {
     QCOMPARE(memo->Lines(), std::vector<std::string>{":ADC2;: 16"});
   }
 
+  // What the device said stays, whatever undo and redo the operator asks
+  // for; what the operator typed since the last lines is undone and redone
+  // as typing. Real key presses, as the operator gives them.
+  void undoAndRedoNeverTouchTheAppendedLines_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("log");
+    // Steps: "+a" appends the line a and lets the loop run; "=a" types a at
+    // the end of the log; "u" is Ctrl+Z, "y" Ctrl+Y, "r" Ctrl+Shift+Z. Ctrl+Y
+    // redoes too on the offscreen platform, whose key bindings are Windows'.
+    const struct {
+      const char* name;
+      const char* steps;
+      const char* log;
+    } rows[] = {
+        {"answers, then undo", "+a +b +c u", "a\nb\nc"},
+        {"answers, then undo and redo", "+a +b +c u u y r", "a\nb\nc"},
+        {"typed, then answers, then undo", "+a =ki +b u", "aki\nb"},
+        {"typed after the answers is undone", "+a +b =ki u", "a\nb"},
+        {"and redone with Ctrl+Shift+Z", "+a +b =ki u r", "a\nbki"},
+        {"and redone with Ctrl+Y", "+a +b =ki u y", "a\nbki"},
+        {"undone text is not redone among the answers", "+a =ki u +b r y", "a\nb"},
+        {"undo stops at the answers", "+a =ki +b =x u u u", "aki\nb"},
+    };
+    for (const auto& row : rows) {
+      QTest::newRow(row.name) << QString::fromUtf8(row.steps) << QString::fromUtf8(row.log);
+    }
+  }
+  void undoAndRedoNeverTouchTheAppendedLines() {
+    QFETCH(QString, steps);
+    QFETCH(QString, log);
+    widget->setFocus();
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+      const QString text = step.mid(1);
+      switch (step.at(0).toLatin1()) {
+        case '+':
+          memo->AppendLine(text.toStdString());
+          QCoreApplication::processEvents();
+          break;
+        case '=':
+          QTest::keyClick(widget.get(), Qt::Key_End, Qt::ControlModifier);
+          QTest::keyClicks(widget.get(), text);
+          break;
+        case 'u':
+          QTest::keyClick(widget.get(), Qt::Key_Z, Qt::ControlModifier);
+          break;
+        case 'y':
+          QTest::keyClick(widget.get(), Qt::Key_Y, Qt::ControlModifier);
+          break;
+        case 'r':
+          QTest::keyClick(widget.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+          break;
+      }
+    }
+    QCOMPARE(widget->toPlainText(), log);
+    std::vector<std::string> lines;
+    for (const QString& line : log.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+    QCOMPARE(memo->Lines(), lines);
+  }
+
   void clearingDropsLinesNotYetShown() {
     Append(SomeLines(5));
     memo->Clear();

@@ -99,8 +99,9 @@ void ExpectServiceState(ServiceConsole& console, State state, bool green) {
   EXPECT_EQ(form.WaitingForService, state == State::Outstanding || state == State::Abandoned);
   EXPECT_EQ(form.ServiceActive, state == State::Active || state == State::ActiveUnticked);
   EXPECT_EQ(ui.tmr0.Enabled(), state == State::Outstanding);
-  if (state != State::Active && state != State::LeftByDevice) {  // there tmr1 runs out by itself
-    EXPECT_EQ(ui.tmr1.Enabled(), state == State::Outstanding);
+  // Confirmed, tmr1 runs out by itself; an abandoned request keeps its deadline.
+  if (state != State::Active && state != State::LeftByDevice && state != State::ActiveUnticked) {
+    EXPECT_EQ(ui.tmr1.Enabled(), state == State::Outstanding || state == State::Abandoned);
   }
   EXPECT_EQ(ui.btnSend.Enabled(), state != State::Outstanding && state != State::Abandoned);
   EXPECT_EQ(ui.pb1.Visible(), state == State::Outstanding);
@@ -173,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{S::ActiveUnticked, E::LinkClosed, S::ActiveUnticked, true, kNothing, false},
         Transition{S::Abandoned, E::Tick, S::Outstanding, false, kRequest},
         Transition{S::Abandoned, E::SS, S::ActiveUnticked, true, kNothing},
-        Transition{S::Abandoned, E::N, S::Abandoned, false, kNothing}),
+        Transition{S::Abandoned, E::N, S::Abandoned, false, kNothing},
+        Transition{S::Abandoned, E::Timeout, S::Off, false, kNothing},            // silently
+        Transition{S::Abandoned, E::LinkClosed, S::Abandoned, false, kNothing}),  // refused
     [](const auto& info) {
       return std::string(Name(info.param.from)) + "_" + Name(info.param.event);
     });
@@ -267,6 +270,80 @@ TEST(ServiceMode, UntickingDuringTheRequestThenALateSsLeavesTheBoxUnticked) {
   console.Status("SS");
   ExpectServiceState(console, State::ActiveUnticked, true);
   EXPECT_EQ(console.port.written, std::vector<std::string>{kFrame0});
+}
+
+// Nothing answers a request the operator left: it ends at its own deadline,
+// six seconds after it was written, without a box, and the link can be
+// closed and its address edited again.
+TEST(ServiceMode, AnAbandonedRequestEndsSilentlyAtItsOwnDeadline) {
+  ServiceConsole console;
+  auto& ui = console.ui;
+  ui.chkService.Click();
+  ui.loop.Advance(4000);
+  ui.chkService.Click();
+  ui.loop.Advance(1999);
+  ExpectServiceState(console, State::Abandoned, false);
+  ui.loop.Advance(1);
+  ExpectServiceState(console, State::Off, false);
+  EXPECT_TRUE(ui.box.shown.empty());
+
+  ui.chkTcp.Click();
+  EXPECT_FALSE(console.port.Open());
+  EXPECT_TRUE(ui.edtTCP.Enabled());
+  EXPECT_TRUE(ui.edtPort.Enabled());
+  EXPECT_EQ(ui.shpTCP.BrushColour(), kIndicatorOff);
+  EXPECT_EQ(console.port.written, std::vector<std::string>{kFrame0});
+}
+
+// A tick refused while the left request waits: its deadline, passing while
+// the refusal's warning is open, still ends it silently, though the box is
+// ticked until the warning is closed.
+TEST(ServiceMode, AnAbandonedRequestEndsSilentlyUnderARefusedTick) {
+  ServiceConsole console;
+  auto& ui = console.ui;
+  ui.chkService.Click();
+  ui.loop.Advance(1000);
+  ui.chkService.Click();
+  ui.edtMachineID.SetText("abc");
+  ui.box.WhenShown(texts::kBadMachineId, ui.box.OpenFor(6000));
+  ui.chkService.Click();
+  ASSERT_EQ(ui.box.shown.size(), 1u);
+  EXPECT_EQ(ui.box.shown[0].text, texts::kBadMachineId);
+  ExpectServiceState(console, State::Off, false);
+}
+
+// The old deadline belongs to the old request: a new one waits its six seconds.
+TEST(ServiceMode, ARequestAfterAnAbandonedOneWaitsItsOwnSixSeconds) {
+  ServiceConsole console;
+  auto& ui = console.ui;
+  ui.chkService.Click();
+  ui.loop.Advance(1000);
+  ui.chkService.Click();
+  ui.loop.Advance(2000);
+  ui.chkService.Click();  // at 3 s
+  ui.loop.Advance(5999);
+  ExpectServiceState(console, State::Outstanding, false);
+  EXPECT_TRUE(ui.box.shown.empty());
+  ui.loop.Advance(1);
+  ASSERT_EQ(ui.box.shown.size(), 1u);
+  EXPECT_EQ(ui.box.shown[0].text, texts::kDeviceNotFound);
+  ExpectServiceState(console, State::Off, false);
+}
+
+// A confirmation before the deadline has its designed effect, which the
+// deadline then leaves alone.
+TEST(ServiceMode, AConfirmationOfAnAbandonedRequestOutlivesItsDeadline) {
+  ServiceConsole console;
+  auto& ui = console.ui;
+  ui.chkService.Click();
+  ui.chkService.Click();
+  ui.loop.Advance(5000);
+  console.Status("SS");
+  ExpectServiceState(console, State::ActiveUnticked, true);
+  ui.loop.Advance(1000);
+  ExpectServiceState(console, State::ActiveUnticked, true);
+  EXPECT_FALSE(ui.tmr1.Enabled());
+  EXPECT_TRUE(ui.box.shown.empty());
 }
 
 TEST(ServiceMode, ARequestReconnectsATcpLinkThePeerClosed) {

@@ -184,11 +184,20 @@ void QtMemo::Flush() const {
   }
   lineCount_ += batch_.PendingLines();
   int firstChanged = end.blockNumber();
+  // What the device said goes in with undo off: no undo takes it back, and
+  // no redo puts text the operator undid in among it. Turning undo off
+  // empties its history, as an appended line did on the platform the design
+  // comes from, so what the operator typed since the last lines stays
+  // undoable, until new lines come; and the document keeps no copy of the
+  // lines for an undo.
+  const bool undo = document->isUndoRedoEnabled();
+  document->setUndoRedoEnabled(false);
   end.insertText(ToQt(batch_.Take()));
   if (limit_.PassedBy(lineCount_, static_cast<std::size_t>(document->characterCount()))) {
     DropOldest();
     firstChanged = 0;
   }
+  document->setUndoRedoEnabled(undo);
   // The widget counts a paragraph it has not laid out as one line, so its
   // scroll bar would be short and the wheel would skip the lines of every
   // paragraph not yet drawn: the new ones are laid out now.
@@ -221,11 +230,9 @@ void QtMemo::DropOldest() const {
     characters -= static_cast<std::size_t>(keep.length());
     keep = keep.next();
   }
-  // The document keeps every character it ever held for as long as undo
-  // may need it: the dropped lines are freed only with undo off (Qt turns
-  // undo off for good in a document of limited size; here only the
-  // operator's undo across a trim is lost).
-  document->setUndoRedoEnabled(false);
+  // Undo is off (Flush): with it on, the document would keep every
+  // character it ever held for as long as undo might need it, and the
+  // dropped lines would not be freed.
   QTextCursor cursor(document);
   if (keep != first) {
     cursor.setPosition(first.position());
@@ -237,7 +244,6 @@ void QtMemo::DropOldest() const {
     cursor.insertText(notice + QChar::ParagraphSeparator);
   }
   document->setUndoRedoEnabled(false);  // compacts what the removal left unreachable
-  document->setUndoRedoEnabled(true);
   lineCount_ = lines;
   trimmed_ = true;
 }
