@@ -4,18 +4,20 @@
 
 namespace zmt {
 
-void TakeReceived(std::string& rx, Port& cp, std::uint16_t count) {
+bool TakeReceived(std::string& rx, Port& cp, std::uint16_t count) {
   const std::size_t from = rx.size();
   cp.ReadInto(rx, count);
   // A character read that finds nothing gives 0 too, so a short read is the
   // same as reading the whole count.
-  KeepReceived(rx, from);
+  return KeepReceived(rx, from);
 }
 
-void KeepReceived(std::string& rx, std::size_t from) {
+bool KeepReceived(std::string& rx, std::size_t from) {
   rx.erase(std::remove(rx.begin() + static_cast<std::ptrdiff_t>(from), rx.end(), '\0'), rx.end());
+  if (rx.size() <= kRxBufferCap) return false;
   // The memory goes back too: the buffer never holds more than the cap.
-  if (rx.size() > kRxBufferCap) std::string().swap(rx);
+  std::string().swap(rx);
+  return true;
 }
 
 std::optional<std::string_view> LineCutter::Next() {

@@ -17,11 +17,12 @@ namespace zmt {
 inline constexpr std::size_t kRxBufferCap = 4096;
 
 // Reads `count` characters from `cp` onto the end of `rx`, drops byte 0,
-// then applies the cap.
-void TakeReceived(std::string& rx, Port& cp, std::uint16_t count);
+// then applies the cap. True when the cap emptied the buffer: the line it
+// held is lost, and the next line end ends what was left of it.
+bool TakeReceived(std::string& rx, Port& cp, std::uint16_t count);
 // The same rule for bytes already appended to `rx` from `from` on, so that a
 // copy of the reader's buffer (the session record's) cuts the same lines.
-void KeepReceived(std::string& rx, std::size_t from);
+bool KeepReceived(std::string& rx, std::size_t from);
 
 // Lines are cut by position and the buffer is shortened once, when the cutter
 // goes (also when a handler raises), so an event of many lines costs what
