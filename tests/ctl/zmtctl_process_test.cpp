@@ -391,6 +391,30 @@ class ZmtctlProcess : public QObject {
     QVERIFY(sim.Logged(":NORM; -> N"));
   }
 
+  void aStandardOutputReadLateIsNoFalseNoAnswer() {
+    // Three times nobody reads the records for a second: zmtctl is held in a write
+    // while the other device's answer waits in its socket and the answer
+    // timeout passes. The answer came; it is judged, not its absence.
+    TempDir dir;
+    Simulator farm({"--devices", "2"});
+    const std::string settings = dir.Write("zmtteszt.ini", "");
+    const std::string devices = dir.Write(
+        "pad.csv", "link,address,label\ntcp:127.0.0.1:" + std::to_string(farm.PortOf(0)) +
+                       ",0,a\ntcp:127.0.0.1:" + std::to_string(farm.PortOf(1)) + ",1,b\n");
+    QProcess shell;
+    shell.start("bash", {"-c",
+                         "\"$0\" \"$@\" | (sleep 1; head -c 100000; sleep 1; head -c 100000; "
+                         "sleep 1; cat) | grep -c 'NINCS VÁLASZ'; "
+                         "exit ${PIPESTATUS[0]}",
+                         ZMTCTL_PATH, "--settings", QString::fromStdString(settings), "--devices",
+                         QString::fromStdString(devices), "--answer-timeout", "300", "--repeat",
+                         "3000", "VER"});
+    // The loop goes on meanwhile: the simulator's log is read through it.
+    QVERIFY(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
+    QCOMPARE(shell.exitCode(), 0);
+  }
+
   void ctrlCLeavesServiceModeOnce() {
     TempDir dir;
     Simulator sim;

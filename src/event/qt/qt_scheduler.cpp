@@ -55,8 +55,12 @@ void QtScheduler::Fire(int timerId) {
   const WaitId id = byTimer->second;
   byTimer_.erase(byTimer);
   Wait& wait = waits_.at(id);
-  if (clock_.nsecsElapsed() < wait.dueNs) {
-    wait.timerId = Arm(wait.dueNs);
+  if (!wait.due) {
+    wait.due = clock_.nsecsElapsed() >= wait.dueNs;
+    // Not yet due: armed for the rest. Just due: armed for the next turn,
+    // after what the loop found ready alongside this timer.
+    wait.timerId = wait.due ? timers_.startTimer(std::chrono::milliseconds(0), Qt::PreciseTimer)
+                            : Arm(wait.dueNs);
     byTimer_[wait.timerId] = id;
     return;
   }

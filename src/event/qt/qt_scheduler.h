@@ -18,7 +18,10 @@ namespace zmt {
 // fires: Qt's default (coarse) timer may fire up to 5 % early, and a
 // precise one may still come a millisecond short of a deadline counted in
 // nanoseconds, so a timer that finds its deadline not yet reached is armed
-// again for the rest.
+// again for the rest. A wait that has reached its deadline runs one turn
+// of the loop later: input that was ready by then (an answer that came
+// while the loop was held up) is dispatched before the work that judges
+// its absence, whichever order the loop activates timers and sockets in.
 class QtScheduler : public Scheduler {
  public:
   QtScheduler();
@@ -47,6 +50,7 @@ class QtScheduler : public Scheduler {
   struct Wait {
     std::int64_t dueNs = 0;
     int timerId = 0;
+    bool due = false;  // the deadline has passed; runs at the next fire
     std::function<void()> work;
   };
 
