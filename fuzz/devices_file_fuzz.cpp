@@ -16,9 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   zmt::SerialDevices ports;
   ports.Map(1, "/dev/ttyUSB0");
   const auto parsed = zmt::ctl::ParseDevicesFile(text, ports);
+  // A line ends at LF, CR LF or a lone CR.
   int lines = 0;
-  for (const char c : text) lines += c == '\n';
-  lines += !text.empty() && text.back() != '\n';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+  }
+  lines += !text.empty() && text.back() != '\n' && text.back() != '\r';
 
   if (const auto* error = std::get_if<zmt::ctl::DevicesFileError>(&parsed)) {
     ZMT_FUZZ_CHECK(error->line >= 0 && error->line <= lines);
@@ -38,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const auto again = zmt::ctl::ParseLinkName(name, ports);
     ZMT_FUZZ_CHECK(std::holds_alternative<zmt::ctl::LinkTarget>(again));
     ZMT_FUZZ_CHECK(std::get<zmt::ctl::LinkTarget>(again).Name() == name);
-    ZMT_FUZZ_CHECK(device.label.find('\n') == std::string::npos);
+    ZMT_FUZZ_CHECK(device.label.find_first_of("\r\n") == std::string::npos);
   }
   return 0;
 }

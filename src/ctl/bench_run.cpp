@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "ctl/ctl_texts.h"
+
 namespace zmt::ctl {
 namespace {
 
 // Which verdict says more about a device: the one with the worse exit class,
-// the first of equals.
-bool Worse(Verdict a, Verdict b) { return ExitClass(a) > ExitClass(b); }
+// the first of equals; an interrupted run is never a pass, though its exit
+// class is that of one.
+bool Worse(Verdict a, Verdict b) {
+  if (ExitClass(a) != ExitClass(b)) return ExitClass(a) > ExitClass(b);
+  return a == Verdict::Interrupted && b == Verdict::Ok;
+}
 
 }  // namespace
 
@@ -51,10 +57,20 @@ void BenchRun::Interrupt() {
   for (Slot& slot : slots_) {
     if (slot.run && !slot.run->Done()) slot.run->Interrupt();
   }
-  // Devices never started are done as they are.
+  // Devices never started are done as they are, and say so: a device
+  // without a record could be taken for one that passed.
   while (next_ < devices_.size()) {
-    ++next_;
+    const std::size_t index = next_++;
     ++done_;
+    const BenchDevice& device = devices_[index];
+    Record record;
+    record.device = device.link.Name();
+    record.label = device.label;
+    record.address = device.address;
+    record.event = RecordEvent::Link;
+    record.verdict = Verdict::Interrupted;
+    record.detail = texts::kInterruptedBeforeStart;
+    OnRecord(index, record);
   }
   if (running_ == 0) ReportIfDone();
 }

@@ -61,6 +61,9 @@ inline constexpr const char* kDevicesLinkTwice = "ez a kapcsolat már szerepel e
 inline constexpr const char* kDevicesEmptyFile = "üres eszközlista; az első sor a fejléc: ";
 inline constexpr const char* kDevicesNone = "az eszközlistában nincs eszköz";
 
+inline constexpr const char* kInterruptedBeforeStart =
+    "megszakítva, mielőtt sorra került: a kapcsolat nem nyílt meg, semmi nem ment ki";
+
 inline constexpr const char* kSummaryTitle = "Összesítés";
 inline constexpr const char* kSummaryDevice = "eszköz";
 inline constexpr const char* kSummaryVerdict = "eredmény";

@@ -87,11 +87,12 @@ std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
   std::size_t at = 0;
   while (at < text.size()) {
     ++lineNumber;
-    std::size_t end = text.find('\n', at);
+    // A line ends at LF, CR LF or a lone CR, as in the settings file: an
+    // editor or export that ends lines with CR alone still writes lines.
+    std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view line = text.substr(at, end - at);
+    at = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
     if (line.size() > kMaxDevicesLineBytes) {
       return At(lineNumber,
                 texts::kDevicesLineTooLong + std::to_string(kMaxDevicesLineBytes) + texts::kBytes);

@@ -36,8 +36,8 @@ std::vector<std::string> SummaryTable(const std::vector<DeviceSummary>& devices)
   for (const DeviceSummary& d : devices) {
     std::string name = Printable(d.device);
     if (!d.label.empty()) name += " (" + Printable(d.label) + ")";
-    rows.push_back({name, d.started ? VerdictText(d.verdict) : "-", std::to_string(d.failed),
-                    std::to_string(d.elapsedMs)});
+    rows.push_back({name, d.started || d.verdict != Verdict::Ok ? VerdictText(d.verdict) : "-",
+                    std::to_string(d.failed), std::to_string(d.elapsedMs)});
   }
   std::vector<std::size_t> widths(4, 0);
   for (const auto& row : rows) {

@@ -11,6 +11,9 @@ struct Poller::State {
   // Each start begins a new round; work scheduled for an earlier one is void.
   std::uint64_t round = 0;
   std::int64_t interval = 1000;
+  // The next press's wait, cancelled when the poller stops: a long
+  // interval otherwise keeps the work queued long after it lost its reason.
+  Scheduler::WaitId wait = 0;
 };
 
 Poller::Poller(Scheduler& scheduler, std::function<void()> press)
@@ -18,7 +21,7 @@ Poller::Poller(Scheduler& scheduler, std::function<void()> press)
   state_->press = std::move(press);
 }
 
-Poller::~Poller() { state_->running = false; }
+Poller::~Poller() { Stop(); }
 
 void Poller::Start(std::int64_t intervalMs) {
   state_->interval = std::clamp(intervalMs, kMinInterval, kMaxInterval);
@@ -32,6 +35,8 @@ void Poller::Start(std::int64_t intervalMs) {
 void Poller::Stop() {
   state_->running = false;
   ++state_->round;
+  scheduler_.Cancel(state_->wait);
+  state_->wait = 0;
 }
 
 bool Poller::Running() const { return state_->running; }
@@ -49,13 +54,14 @@ void ScheduleTick(Scheduler& scheduler, const std::shared_ptr<Poller::State>& st
   if (delay == 0) {
     scheduler.Post(std::move(work));
   } else {
-    scheduler.PostAfter(delay, std::move(work));
+    state->wait = scheduler.PostAfter(delay, std::move(work));
   }
 }
 
 void Tick(Scheduler& scheduler, const std::weak_ptr<Poller::State>& weak, std::uint64_t round) {
   const auto state = weak.lock();
   if (!state || !state->running || state->round != round) return;
+  state->wait = 0;
   state->pressing = true;
   try {
     state->press();

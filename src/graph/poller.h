@@ -36,8 +36,8 @@ class Poller {
   void Schedule(std::int64_t delay);
 
   Scheduler& scheduler_;
-  // Shared with the scheduled work, which may outlive the poller: the
-  // scheduler has no cancel.
+  // Shared with the scheduled work: the first press is posted, and posted
+  // work cannot be cancelled.
   std::shared_ptr<State> state_;
 };
 

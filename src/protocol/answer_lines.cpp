@@ -6,19 +6,21 @@
 
 namespace zmt {
 
-void TakeReceived(std::string& rx, Port& cp, std::uint16_t count, AccessCodeMask* mask) {
+bool TakeReceived(std::string& rx, Port& cp, std::uint16_t count, AccessCodeMask* mask) {
   const std::size_t from = rx.size();
   cp.ReadInto(rx, count);
   // A character read that finds nothing gives 0 too, so a short read is the
   // same as reading the whole count.
-  KeepReceived(rx, from, mask);
+  return KeepReceived(rx, from, mask);
 }
 
-void KeepReceived(std::string& rx, std::size_t from, AccessCodeMask* mask) {
+bool KeepReceived(std::string& rx, std::size_t from, AccessCodeMask* mask) {
   rx.erase(std::remove(rx.begin() + static_cast<std::ptrdiff_t>(from), rx.end(), '\0'), rx.end());
   if (mask) mask->Feed(std::string_view(rx).substr(from));
+  if (rx.size() <= kRxBufferCap) return false;
   // The memory goes back too: the buffer never holds more than the cap.
-  if (rx.size() > kRxBufferCap) std::string().swap(rx);
+  std::string().swap(rx);
+  return true;
 }
 
 std::optional<std::string_view> LineCutter::Next() {

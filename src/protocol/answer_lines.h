@@ -19,13 +19,15 @@ class AccessCodeMask;
 inline constexpr std::size_t kRxBufferCap = 4096;
 
 // Reads `count` characters from `cp` onto the end of `rx`, drops byte 0,
-// then applies the cap. A record's reader hands its `mask` the kept bytes
-// before the cap may drop them: `rx` is then always the end of what the
-// mask was fed, so rx[i] is stream position mask.Received() - rx.size() + i.
-void TakeReceived(std::string& rx, Port& cp, std::uint16_t count, AccessCodeMask* mask = nullptr);
+// then applies the cap. True when the cap emptied the buffer: the line it
+// held is lost, and the next line end ends what was left of it. A record's
+// reader hands its `mask` the kept bytes before the cap may drop them: `rx`
+// is then always the end of what the mask was fed, so rx[i] is stream
+// position mask.Received() - rx.size() + i.
+bool TakeReceived(std::string& rx, Port& cp, std::uint16_t count, AccessCodeMask* mask = nullptr);
 // The same rule for bytes already appended to `rx` from `from` on, so that a
 // copy of the reader's buffer (the session record's) cuts the same lines.
-void KeepReceived(std::string& rx, std::size_t from, AccessCodeMask* mask = nullptr);
+bool KeepReceived(std::string& rx, std::size_t from, AccessCodeMask* mask = nullptr);
 
 // Lines are cut by position and the buffer is shortened once, when the cutter
 // goes (also when a handler raises), so an event of many lines costs what

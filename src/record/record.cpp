@@ -13,6 +13,7 @@ int ExitClass(Verdict verdict) {
     case Verdict::NoAnswer:
     case Verdict::LeftService:
     case Verdict::LinkLost:
+    case Verdict::Uncertain:
       return 2;
     case Verdict::LinkFailed:
       return 3;

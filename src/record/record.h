@@ -33,6 +33,10 @@ enum class Verdict {
   LinkFailed,   // the link could not be opened
   LinkLost,     // the link ended during the run
   Interrupted,  // the run was ended from outside (Ctrl-C, SIGTERM)
+  // A line came that the run cannot be sure of: cut at the 4096-byte bound,
+  // or one nobody asked for, after which no answer can be told apart from
+  // the one to an earlier command.
+  Uncertain,
 };
 
 // What a verdict means for the run's exit code: 0 held, 1 a command failed,

@@ -149,6 +149,8 @@ const char* VerdictKey(Verdict verdict) {
       return "link-lost";
     case Verdict::Interrupted:
       return "interrupted";
+    case Verdict::Uncertain:
+      return "uncertain";
   }
   return "";
 }
@@ -172,6 +174,8 @@ const char* VerdictText(Verdict verdict) {
       return kLinkLost;
     case Verdict::Interrupted:
       return kInterrupted;
+    case Verdict::Uncertain:
+      return kUncertain;
   }
   return "";
 }

@@ -22,5 +22,6 @@ inline constexpr const char* kLeftService = "KILÉPETT A SZERVÍZMÓDBÓL";
 inline constexpr const char* kLinkFailed = "NEM NYÍLT MEG";
 inline constexpr const char* kLinkLost = "MEGSZAKADT";
 inline constexpr const char* kInterrupted = "MEGSZAKÍTVA";
+inline constexpr const char* kUncertain = "BIZONYTALAN";
 
 }  // namespace zmt::record_texts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/texts.h"
@@ -20,6 +21,10 @@ const ParamKindList& Kinds() {
 }
 
 bool IsConfirmation(std::string_view line) { return line == "SS" || line == "SR"; }
+
+// What a port offers in one event; reading what waits in the same pieces
+// applies the answer reader's bound the same way.
+constexpr std::size_t kPiece = 1024;
 
 // The port words a failure for the window, whose advice names its check
 // boxes; a run has none, so that advice is given in its own words.
@@ -57,6 +62,7 @@ DeviceRun::DeviceRun(Port& port, Scheduler& scheduler, Clock clock, DeviceIdenti
 }
 
 DeviceRun::~DeviceRun() {
+  CancelWait();
   port_.SetOnTriggerAvail(nullptr);
   port_.SetOnLinkLost(nullptr);
 }
@@ -120,9 +126,17 @@ void DeviceRun::Interrupt() {
       return;
     }
     case Phase::Running:
-    case Phase::Waiting:
+    case Phase::Waiting: {
+      // Not a pass: what was still to come did not happen.
+      Record record = Base(RecordEvent::Command);
+      if (!betweenPasses_ && step_ > 0) record.line = plan_.steps[step_ - 1].line;
+      record.verdict = Verdict::Interrupted;
+      record.detail =
+          betweenPasses_ ? run_texts::kInterruptedBetweenPasses : run_texts::kInterruptedWaiting;
+      Emit(std::move(record));
       Leave();
       return;
+    }
     case Phase::Leaving:
     case Phase::Done:
       return;
@@ -130,8 +144,31 @@ void DeviceRun::Interrupt() {
 }
 
 void DeviceRun::OnData(Port& cp, std::uint16_t count) {
+  const std::size_t from = rx_.size();
+  cp.ReadInto(rx_, count);
+  Cut(from);
+}
+
+void DeviceRun::ReadWaiting() {
+  while (phase_ != Phase::Done) {
+    const std::size_t from = rx_.size();
+    if (port_.ReadInto(rx_, kPiece) == 0) return;
+    Cut(from);
+  }
+}
+
+void DeviceRun::Cut(std::size_t from) {
+  // Whether what the bound may drop ends at a line end (byte 0 is no byte
+  // of a line): then the next line is whole, though the one dropped is lost.
+  const std::size_t lf = rx_.find_last_not_of('\0');
+  const std::size_t cr =
+      lf == std::string::npos || lf == 0 ? lf : rx_.find_last_not_of('\0', lf - 1);
+  const bool endsLine = cr != std::string::npos && lf != cr && rx_[lf] == '\n' && rx_[cr] == '\r';
   AccessCodeMask& mask = records_.Mask();
-  TakeReceived(rx_, cp, count, &mask);
+  if (KeepReceived(rx_, from, &mask)) {
+    dropped_ = true;
+    cut_ = !endsLine;
+  }
   // A device that repeats an answer, or says more than SS, must not have
   // the extra line taken for the answer to a command written after it came.
   const std::uint64_t writesBefore = writes_;
@@ -146,7 +183,7 @@ void DeviceRun::OnData(Port& cp, std::uint16_t count) {
       if (phase_ == Phase::Done) break;
       records_.SetLine(mask.Received() - rx_.size() +
                        static_cast<std::uint64_t>(line->data() - rx_.data()));
-      OnLine(*line, writes_ != writesBefore);
+      OnLine(*line, writes_ != writesBefore, std::exchange(cut_, false));
       records_.SetLine(std::nullopt);
     }
   }
@@ -154,8 +191,10 @@ void DeviceRun::OnData(Port& cp, std::uint16_t count) {
   records_.Release(mask.Received() - rx_.size());
 }
 
-void DeviceRun::OnLine(std::string_view line, bool stale) {
-  if (IsConfirmation(line)) {
+void DeviceRun::OnLine(std::string_view line, bool stale, bool wasCut) {
+  if (IsConfirmation(line) && (!wasCut || phase_ == Phase::Requesting)) {
+    // A repeated confirmation is known for what it is: it takes no answer's
+    // place.
     if (phase_ != Phase::Requesting) return;
     CancelWait();
     confirmed_ = true;
@@ -169,7 +208,7 @@ void DeviceRun::OnLine(std::string_view line, bool stale) {
     NextStep();
     return;
   }
-  if (line == "N") {
+  if (!wasCut && line == "N") {
     if (phase_ == Phase::Leaving) {
       Record record = Base(RecordEvent::ServiceOut);
       record.command = kLeaveServiceCommand;
@@ -192,7 +231,28 @@ void DeviceRun::OnLine(std::string_view line, bool stale) {
     }
     return;
   }
-  if (phase_ == Phase::Answering && !stale) Answered(line);
+  // Before the confirmation nothing was asked, so nothing can be mistaken
+  // for an answer yet.
+  if (!confirmed_) return;
+  if (phase_ == Phase::Answering && !stale) {
+    Answered(line, wasCut);
+    return;
+  }
+  Unsolicited(line, wasCut);
+}
+
+void DeviceRun::Unsolicited(std::string_view line, bool wasCut) {
+  // The protocol carries no command in an answer: once a line came that
+  // nothing asked for, each later answer may be the one to the command
+  // before it. That is told here, and every verdict from a line after it
+  // is uncertain.
+  unsure_ = true;
+  Record record = Base(RecordEvent::Command);
+  record.raw = std::string(line);
+  record.verdict = Verdict::Uncertain;
+  record.detail = run_texts::kUnsolicitedLine;
+  if (wasCut) record.detail = std::string(run_texts::kCutLine) + "\n" + record.detail;
+  Emit(std::move(record));
 }
 
 void DeviceRun::OnLinkLost(const LinkLoss& loss) {
@@ -243,7 +303,9 @@ void DeviceRun::NextStep() {
     passStart_ = next;
     if (next > now) {
       phase_ = Phase::Waiting;
+      betweenPasses_ = true;
       After(next - now, [this] {
+        betweenPasses_ = false;
         phase_ = Phase::Running;
         NextStep();
       });
@@ -269,7 +331,7 @@ void DeviceRun::SendCommand(const RunStep& step) {
   After(plan_.answerTimeoutMs, [this] { Answered(std::nullopt); });
 }
 
-void DeviceRun::Answered(std::optional<std::string_view> line) {
+void DeviceRun::Answered(std::optional<std::string_view> line, bool wasCut) {
   CancelWait();
   const RunStep& step = plan_.steps[step_ - 1];
   Record record = Base(RecordEvent::Command);
@@ -277,7 +339,13 @@ void DeviceRun::Answered(std::optional<std::string_view> line) {
   record.command = step.wire;
   record.expect = step.expect;
   record.elapsedMs = clock_() - sentAt_;
-  if (!line) {
+  if (wasCut || (!line && (cut_ || dropped_))) {
+    // What came is the end of a longer line, or a line too long to keep is
+    // still coming: whatever it says, it is not an answer to judge.
+    if (line) record.raw = std::string(*line);
+    record.verdict = Verdict::Uncertain;
+    record.detail = run_texts::kCutLine;
+  } else if (!line) {
     record.verdict = Verdict::NoAnswer;
     record.detail = run_texts::kNoAnswerWithin + std::to_string(plan_.answerTimeoutMs);
   } else {
@@ -295,7 +363,14 @@ void DeviceRun::Answered(std::optional<std::string_view> line) {
       }
     }
   }
-  if (step.mismatch) {
+  if (record.verdict == Verdict::Uncertain) {
+    // Not judged: neither a pass nor a failure can be claimed.
+  } else if (line && unsure_) {
+    record.verdict = Verdict::Uncertain;
+    record.detail = record.detail.empty()
+                        ? std::string(run_texts::kAfterUnsolicited)
+                        : std::string(run_texts::kAfterUnsolicited) + "\n" + record.detail;
+  } else if (step.mismatch) {
     if (const auto why = step.mismatch(line)) {
       if (record.verdict == Verdict::Ok || record.verdict == Verdict::Refused) {
         record.verdict = Verdict::Failed;
@@ -338,7 +413,9 @@ void DeviceRun::Leave() {
   After(plan_.answerTimeoutMs, [this] {
     Record record = Base(RecordEvent::ServiceOut);
     record.command = kLeaveServiceCommand;
-    record.detail = run_texts::kNoAnswerWithin + std::to_string(plan_.answerTimeoutMs) + " (N)";
+    record.verdict = Verdict::NoAnswer;
+    record.detail = run_texts::kNoAnswerWithin + std::to_string(plan_.answerTimeoutMs) +
+                    run_texts::kLeaveUnanswered;
     record.elapsedMs = clock_() - sentAt_;
     Emit(std::move(record));
     Finish();
@@ -367,15 +444,29 @@ void DeviceRun::Finish() {
 }
 
 void DeviceRun::After(std::int64_t ms, std::function<void()> work) {
-  const std::uint64_t generation = ++waitGeneration_;
+  CancelWait();
+  const std::uint64_t generation = waitGeneration_;
   std::weak_ptr<DeviceRun*> weak = alive_;
-  scheduler_.PostAfter(ms, [weak, generation, work = std::move(work)] {
+  wait_ = scheduler_.PostAfter(ms, [weak, generation, work = std::move(work)] {
     const auto self = weak.lock();
     if (!self) return;
     DeviceRun& run = **self;
     if (run.waitGeneration_ != generation || run.phase_ == Phase::Done) return;
+    run.wait_ = 0;
+    // Answers that arrived while the loop was held up (a blocked standard
+    // output) are judged before their absence is; one of them may end
+    // this wait.
+    run.ReadWaiting();
+    if (run.waitGeneration_ != generation || run.phase_ == Phase::Done) return;
     work();
   });
+}
+
+void DeviceRun::CancelWait() {
+  ++waitGeneration_;
+  // Dropped at once: a long answer timeout repeated over many passes would
+  // otherwise keep every finished wait queued until its end.
+  scheduler_.Cancel(std::exchange(wait_, 0));
 }
 
 bool DeviceRun::Write(const std::string& bytes, const std::string& shown) {
@@ -384,6 +475,7 @@ bool DeviceRun::Write(const std::string& bytes, const std::string& shown) {
   // cut, OnData drops the rest itself.
   ++writes_;
   if (!cutting_) rx_.clear();
+  dropped_ = false;
   try {
     port_.Write(bytes);
     return true;

@@ -50,19 +50,28 @@ class DeviceRun {
   enum class Phase { Idle, Requesting, Running, Answering, Waiting, Leaving, Done };
 
   void OnData(Port& cp, std::uint16_t count);
+  // Cuts the lines of what was appended to rx_ from `from` on.
+  void Cut(std::size_t from);
+  // What the port holds already, read as its events would offer it: a wait
+  // that ends while answers wait unread (the loop was held up) judges them,
+  // not their absence.
+  void ReadWaiting();
   // `stale`: the line came before the last write, so it answers nothing.
-  void OnLine(std::string_view line, bool stale);
+  // `wasCut`: the line is what was left of one the 4096-byte bound cut.
+  void OnLine(std::string_view line, bool stale, bool wasCut);
+  void Unsolicited(std::string_view line, bool wasCut);
   void OnLinkLost(const LinkLoss& loss);
 
   void NextStep();
   void SendCommand(const RunStep& step);
-  void Answered(std::optional<std::string_view> line);
+  void Answered(std::optional<std::string_view> line, bool wasCut = false);
   void Leave();
   void Finish();
 
-  // Runs `work` after `ms` unless another wait was started or the run ended.
+  // Runs `work` after `ms` unless another wait was started or the run
+  // ended; what arrived meanwhile is read first.
   void After(std::int64_t ms, std::function<void()> work);
-  void CancelWait() { ++waitGeneration_; }
+  void CancelWait();
   // shown: what a record may say was written; the service request carries
   // the access code, so it is shown as nothing.
   bool Write(const std::string& bytes, const std::string& shown);
@@ -82,6 +91,15 @@ class DeviceRun {
   bool confirmed_ = false;  // "SS"/"SR" came: the device is in service mode
   bool leaveSent_ = false;  // ":NORM;" went out; never twice
   bool interrupted_ = false;
+  // The bound cut a line: the next line end ends what is left of it.
+  bool cut_ = false;
+  // The bound dropped bytes since the last write: a line may have been lost
+  // whole, so a wait that ends without an answer cannot say none came.
+  bool dropped_ = false;
+  // A line came that no command asked for: from then on an answer may be
+  // an earlier command's, and no verdict from a line is sure.
+  bool unsure_ = false;
+  bool betweenPasses_ = false;  // Waiting is --every's pause, not a wait step
   std::string rx_;
   bool cutting_ = false;  // OnData is cutting rx_ into lines
   std::uint64_t writes_ = 0;
@@ -90,6 +108,7 @@ class DeviceRun {
   std::int64_t passStart_ = 0;
   std::int64_t sentAt_ = 0;
   std::uint64_t waitGeneration_ = 0;
+  Scheduler::WaitId wait_ = 0;
   int worst_ = 0;
   // Posted work holds this weakly: a run destroyed before its timers fire
   // is never touched by them.

@@ -16,6 +16,19 @@ inline constexpr const char* kTcpDropped =
 inline constexpr const char* kWriteFailed = "Az írás nem sikerült: ";
 inline constexpr const char* kInterruptedBeforeService =
     "megszakítva a szervízmód visszaigazolása előtt; :NORM; nem ment ki";
+inline constexpr const char* kInterruptedWaiting =
+    "megszakítva várakozás közben; a hátralévő parancsok nem mentek ki";
+inline constexpr const char* kInterruptedBetweenPasses =
+    "megszakítva két ismétlés között; a hátralévő ismétlések nem mentek ki";
+inline constexpr const char* kLeaveUnanswered =
+    " (N); az eszköz szervízmódban maradhatott: ellenőrizze, vagy kérjen tőle :NORM;-ot újra";
+inline constexpr const char* kCutLine =
+    "4096 bájtnál hosszabb sor jött, az eleje elveszett: a válasz nem ismerhető meg biztosan";
+inline constexpr const char* kUnsolicitedLine =
+    "olyan sor jött, amelyet egy parancs sem kért: ettől kezdve egy válasz egy korábbi "
+    "parancshoz is tartozhat, ezért a további válaszok bizonytalanok";
+inline constexpr const char* kAfterUnsolicited =
+    "egy kéretlen sor után nem dönthető el, hogy ez a válasz ehhez a parancshoz tartozik-e";
 inline constexpr const char* kLeaveNotSent =
     "a kapcsolat megszakadt, ezért a :NORM; nem ment ki; az eszköz szervízmódban maradhatott";
 

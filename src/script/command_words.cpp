@@ -1,6 +1,7 @@
 #include "script/command_words.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/integer_text.h"
 #include "protocol/catalogue.h"
@@ -17,6 +18,25 @@ const Command& RowCommand(int row) { return Commands.at(static_cast<std::size_t>
 const ParamKindList& Kinds() {
   static const ParamKindList kinds = BuildParamKinds();
   return kinds;
+}
+
+// The values a Value row's device takes. The composer writes any 32-bit
+// integer, as the window does ("ADR 256" as ":ADR100;", "-1" as
+// ":ADRFFFFFFFF;"), which a device reads as another address or input than
+// the one meant, so a script is held to these before anything is sent.
+// SDN takes every 32-bit pattern ($FFFFFFFF and -1 alike).
+struct ValueRange {
+  std::string_view code;
+  std::int32_t min;
+  std::int32_t max;
+};
+constexpr ValueRange kValueRanges[] = {{"ADC", 0, 3}, {"ADR", 0, 255}};
+
+bool InRange(int row, std::int32_t value) {
+  for (const ValueRange& range : kValueRanges) {
+    if (range.code == RowCommand(row).code) return value >= range.min && value <= range.max;
+  }
+  return true;
 }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -92,6 +112,9 @@ std::variant<PlannedCommand, PlanError> PlanCommand(std::string_view code,
   }
   const auto wire = ComposeCommand(row, kind, std::string(*parameter), -1);
   if (!wire) return Error(row, Quoted(*parameter) + st::kNotAnInteger + Allowed(row));
+  if (!InRange(row, *TryReadInteger(*parameter))) {
+    return Error(row, Quoted(*parameter) + st::kOutOfRange + Allowed(row));
+  }
   return PlannedCommand{row, *wire};
 }
 

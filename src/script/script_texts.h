@@ -12,6 +12,7 @@ inline constexpr const char* kNoParameterAllowed =
     "ennek a parancsnak nincs paramétere, mégis áll utána: ";
 inline constexpr const char* kNotAChoice = " nem választható; ";
 inline constexpr const char* kNotAnInteger = " nem egész szám; ";
+inline constexpr const char* kOutOfRange = " kívül esik a parancs tartományán; ";
 inline constexpr const char* kIntegerWanted = "egész szám kell";  // then the range hint
 inline constexpr const char* kChoicesWanted = "választható (a szöveg vagy a sorszáma): ";
 

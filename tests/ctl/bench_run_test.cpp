@@ -6,10 +6,12 @@
 
 #include <memory>
 
+#include "ctl/summary_table.h"
 #include "event/error_reporter.h"
 #include "event/handler_guard.h"
 #include "event/headless/headless_loop.h"
 #include "protocol/catalogue.h"
+#include "record/record_format.h"
 #include "support/recording_presenter.h"
 #include "support/scripted_device.h"
 
@@ -46,9 +48,11 @@ class Bench {
         [this](int worst) { finished.push_back(worst); });
   }
 
-  void Run() {
+  // interruptAt: when Ctrl-C comes, on the virtual clock; -1: never.
+  void Run(std::int64_t interruptAt = -1) {
     bench_->Start();
     for (int ms = 0; ms < 60000 && finished.empty(); ++ms) {
+      if (loop.Now() == interruptAt) bench_->Interrupt();
       for (auto& live : live_) {
         if (live.port != nullptr) live.device->Answer();
       }
@@ -131,6 +135,32 @@ TEST(BenchRun, OneDevicesTroubleNeitherStopsNorSlowsTheOthers) {
   EXPECT_EQ(s[0].elapsedMs, s[5].elapsedMs);
   EXPECT_LT(s[0].elapsedMs, 200);
   EXPECT_EQ(s[2].failed, 1);
+}
+
+TEST(BenchRun, AnInterruptedBenchCallsNoDeviceAPass) {
+  // One job at a time, the first device still waiting for its answer: it
+  // is left, and the two never started say so too.
+  Bench bench(3, 1, [](int i, test_support::ScriptedDevice& device, headless::HeadlessPort&) {
+    if (i == 0) device.replies.erase(":GP;");
+  });
+  bench.Run(/*interruptAt=*/500);
+  std::vector<std::string> seen;
+  for (const Record& r : bench.records) {
+    seen.push_back(r.device + " " + EventKey(r.event) + " " + VerdictKey(r.verdict));
+  }
+  // The never-started devices are told at once; the first one's leave
+  // is confirmed after.
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "tcp:127.0.0.1:2300 service-in ok", "tcp:127.0.0.1:2300 command interrupted",
+                      "tcp:127.0.0.1:2301 link interrupted", "tcp:127.0.0.1:2302 link interrupted",
+                      "tcp:127.0.0.1:2300 service-out ok"}));
+  for (const DeviceSummary& summary : bench.Run_().Summaries()) {
+    EXPECT_EQ(summary.verdict, Verdict::Interrupted) << summary.device;
+  }
+  const auto table = SummaryTable(bench.Run_().Summaries());
+  for (std::size_t row = 2; row < table.size(); ++row) {
+    EXPECT_NE(table[row].find("MEGSZAKÍTVA"), std::string::npos) << table[row];
+  }
 }
 
 TEST(BenchRun, KeepsAtMostJobsLinksOpenAndRunsEveryDevice) {

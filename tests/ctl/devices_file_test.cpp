@@ -30,6 +30,24 @@ TEST(DevicesFile, RowsBecomeDevicesWithTheirLinkAddressAndLabel) {
   EXPECT_EQ(devices[3].address, 255);
 }
 
+TEST(DevicesFile, EveryLineEndIsOneWhereverItIsCut) {
+  // LF, CR LF and CR alone, as editors and exports write them; the line
+  // numbers count the same lines.
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    const std::string e = end;
+    const auto parsed = ParseDevicesFile(
+        "link,address,label" + e + "tcp:h:1,1,a" + e + e + "tcp:h:2,2,b" + e, SerialDevices());
+    ASSERT_TRUE(std::holds_alternative<std::vector<DeviceEntry>>(parsed))
+        << std::get<DevicesFileError>(parsed).message;
+    const auto& devices = std::get<std::vector<DeviceEntry>>(parsed);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].label, "a");
+    EXPECT_EQ(devices[1].label, "b");
+    EXPECT_EQ(devices[1].line, 4);
+  }
+}
+
 struct BadFile {
   std::string text;
   int line;
@@ -61,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{kHeader + "tcp:h:1,1,a\ntcp:h:1,2,b\n", 3, "már szerepel"},
                       BadFile{kHeader + "tcp:h:1,1," + std::string(1025, 'x') + "\n", 2, "1024"},
                       BadFile{kHeader + "tcp:h:1,1,\x1B[2J\n", 2, "vezérlőkarakter"},
-                      BadFile{kHeader + "tcp:h:1,1,a\rb\n", 2, "vezérlőkarakter"},
+                      BadFile{kHeader + "tcp:h:1,1,a\bb\n", 2, "vezérlőkarakter"},
+                      // A lone CR ends a line: "b" is a row of its own.
+                      BadFile{kHeader + "tcp:h:1,1,a\rb\n", 3, "három mező"},
                       BadFile{kHeader + "tcp:h:1,1,\xC2\x9B"
                                         "31m\n",
                               2, "vezérlőkarakter"},

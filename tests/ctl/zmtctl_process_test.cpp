@@ -2,6 +2,7 @@
 // pseudo-terminal, and against a scripted peer for the exact bytes.
 #include <signal.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -48,6 +49,16 @@ class Zmtctl {
     err_ += process_.readAllStandardError();
     return true;
   }
+  // Waits until standard output holds `text` (or ten seconds passed).
+  bool Said(const QByteArray& text) {
+    return QTest::qWaitFor(
+        [&] {
+          out_ += process_.readAllStandardOutput();
+          return out_.contains(text);
+        },
+        10000);
+  }
+  qint64 Pid() const { return process_.processId(); }
   int ExitCode() const { return process_.exitCode(); }
   bool EndedBySignal() const { return process_.exitStatus() == QProcess::CrashExit; }
   void Signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
@@ -79,6 +90,38 @@ class Zmtctl {
 
 QString Tcp(const std::string& port) { return QString::fromStdString("127.0.0.1:" + port); }
 
+// Another process's resident memory in kilobytes, from /proc.
+long ResidentKilobytesOf(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  }
+  return -1;
+}
+
+// The scripted peer's side of an exchange: each time what zmtctl wrote so
+// far ends with `after`, the peer sends `reply` (nothing when empty).
+struct Turn {
+  std::string after;
+  std::string reply;
+};
+
+bool Converse(TelnetPeer& peer, const std::vector<Turn>& turns) {
+  if (!peer.Accept()) return false;
+  for (const Turn& turn : turns) {
+    if (!QTest::qWaitFor([&] { return peer.ReadNow().ends_with(turn.after); }, 10000)) {
+      qWarning("never came: %s", turn.after.c_str());
+      return false;
+    }
+    peer.Clear();
+    if (!turn.reply.empty()) peer.Send(turn.reply);
+  }
+  return true;
+}
+
+const std::string kRequest = zmt::ServiceRequestFrame(zmt::kDefaultAccessCode, 1);
+
 // A port nothing listens on: taken from the system, then let go.
 std::string ClosedPort() {
   QTcpServer server;
@@ -95,7 +138,7 @@ PW +6 expect ok
 GP expect address=0 baud=9600 power=+6 channel=434,7
 VER expect 01.07
 VDD expect 3000..3600
-ADC 4 expect refused
+CR expect refused
 wait 10
 gdn expect 12648430
 )";
@@ -108,7 +151,7 @@ class ZmtctlProcess : public QObject {
  private slots:
   void commissioningScriptOverTcpHoldsEveryKindOfExpectation() {
     TempDir dir;
-    Simulator sim;
+    Simulator sim({"--refuse", "CR"});
     const std::string script = dir.Write("commission.txt", kCommissioning);
     Zmtctl run(dir, {"--tcp", Tcp(sim.Port()), "--address", "0", "--json", "--script",
                      QString::fromStdString(script)});
@@ -130,7 +173,7 @@ class ZmtctlProcess : public QObject {
 
   void sameScriptOverThePseudoTerminal() {
     TempDir dir;
-    Simulator sim;
+    Simulator sim({"--refuse", "CR"});
     const std::string script = dir.Write("commission.txt", kCommissioning);
     Zmtctl run(dir, {"--serial", QString::fromStdString(sim.PtyPath()), "--baud", "9600",
                      "--address", "0", "--script", QString::fromStdString(script)});
@@ -151,13 +194,22 @@ class ZmtctlProcess : public QObject {
     QTest::addColumn<QString>("says");
     QTest::newRow("expectation failed")
         << QStringList{"--script", "-"} << QByteArray() << 1 << "9.99";
-    QTest::newRow("refused") << QStringList{"ADC", "4"} << QByteArray() << 1 << "ELUTASÍTVA";
+    QTest::newRow("refused") << QStringList{"CR"} << QByteArray() << 1 << "ELUTASÍTVA";
     QTest::newRow("no service mode")
         << QStringList{"GP"} << QByteArray("0000000000000000") << 2 << "NINCS VÁLASZ";
     QTest::newRow("no link") << QStringList{"GP"} << QByteArray() << 3
                              << "A TCP/IP kapcsolat nem jött létre!";
     QTest::newRow("usage") << QStringList{"--baud", "1234", "GP"} << QByteArray() << 64 << "1234";
     QTest::newRow("bad parameter") << QStringList{"CH", "435,0"} << QByteArray() << 64 << "435,0";
+    // The composer would write ":ADR100;", ":ADRFFFFFFFF;" and ":ADC4;".
+    QTest::newRow("address past its range")
+        << QStringList{"ADR", "256"} << QByteArray() << 64
+        << "„256” kívül esik a parancs tartományán; egész szám kell (0-255)";
+    QTest::newRow("negative address")
+        << QStringList{"ADR", "-1"} << QByteArray() << 64 << "(0-255)";
+    QTest::newRow("input past its range")
+        << QStringList{"GP", "ADC", "4"} << QByteArray() << 64
+        << "„4” kívül esik a parancs tartományán; egész szám kell (0-3)";
     QTest::newRow("missing script") << QStringList{"--script", "nincs-ilyen.txt"} << QByteArray()
                                     << 64 << "nincs-ilyen.txt: A fájl nem létezik.";
   }
@@ -167,7 +219,7 @@ class ZmtctlProcess : public QObject {
     QFETCH(int, exitCode);
     QFETCH(QString, says);
     TempDir dir;
-    Simulator sim;
+    Simulator sim({"--refuse", "CR"});
     const std::string port = exitCode == 3 ? ClosedPort() : sim.Port();
     // "--script -" reads this from standard input.
     Zmtctl run(dir, QStringList{"--tcp", Tcp(port), "--address", "0"} + args, accessCode,
@@ -177,6 +229,140 @@ class ZmtctlProcess : public QObject {
     QVERIFY2(QString::fromUtf8(run.Out() + run.Err()).contains(says),
              (run.Out() + run.Err()).constData());
     if (exitCode == 64) QVERIFY(!sim.Log().contains("connected"));  // nothing was sent
+  }
+
+  // Whatever the run was waiting for, an interrupted device has a record
+  // that says so, the summary does not call it a pass, and the process
+  // ends by the signal.
+  void anInterruptedRunIsNoPass_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("during a wait step") << "GP\nwait 30000\nVER\n" << QStringList{};
+    QTest::newRow("between passes") << "GP\n" << QStringList{"--repeat", "3", "--every", "30000"};
+  }
+  void anInterruptedRunIsNoPass() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, args);
+    TempDir dir;
+    Simulator sim;
+    const std::string devices =
+        dir.Write("pad.csv", "link,address,label\ntcp:127.0.0.1:" + sim.Port() + ",0,egyes\n");
+    const std::string file = dir.Write("script.txt", script.toStdString());
+    Zmtctl run(dir, QStringList{"--devices", QString::fromStdString(devices), "--json", "--script",
+                                QString::fromStdString(file)} +
+                        args);
+    QVERIFY(run.Said("\"command\":\":GP;\""));
+    run.Signal(SIGTERM);
+    QVERIFY(run.Finish(10000));
+    QVERIFY(run.EndedBySignal());
+    QCOMPARE(run.Verdicts(),
+             (QStringList{"service-in ok", "command ok", "command interrupted", "service-out ok"}));
+    QVERIFY(sim.Logged(":NORM; -> N"));
+    const QString summary = QString::fromUtf8(run.Err());
+    QVERIFY2(summary.contains("egyes)  MEGSZAKÍTVA"), qPrintable(summary));
+  }
+
+  // Answers zmtctl cannot be sure of are never "ok", and neither is a
+  // leave the device did not confirm.
+  void aCutLineIsUncertain() {
+    TempDir dir;
+    TelnetPeer peer;
+    Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "1", "--json", "VER"});
+    QVERIFY(Converse(
+        peer,
+        {{kRequest, "SS\r\n"}, {":VER;", std::string(5000, 'A') + "\r\n"}, {":NORM;", "N\r\n"}}));
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 2);
+    QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "command uncertain", "service-out ok"}));
+    QVERIFY(run.Records()[1]["detail"].toString().contains("4096"));
+  }
+
+  void anAnswerAfterALineNobodyAskedForIsUncertain() {
+    // The device repeats its answer to GP late: the repeat is taken for
+    // VER's answer, VER's for the next command's, and the one left over
+    // comes while leaving.
+    TempDir dir;
+    TelnetPeer peer;
+    Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "1", "--json", "GP", "VER", "VER"});
+    QVERIFY(Converse(peer, {{kRequest, "SS\r\n"},
+                            {":GP;", "07050307\r\n"},
+                            {":VER;", "07050307\r\n"},
+                            {":VER;", "V01.07\r\n"},
+                            {":NORM;", "V01.07\r\nN\r\n"}}));
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 2);
+    QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "command ok", "command ok", "command ok",
+                                          "command uncertain", "service-out ok"}));
+  }
+
+  void aLeaveWithoutNIsNoPass() {
+    TempDir dir;
+    TelnetPeer peer;
+    Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "1", "--json", "--answer-timeout",
+                     "300", "GP"});
+    QVERIFY(Converse(peer, {{kRequest, "SS\r\n"}, {":GP;", "07050307\r\n"}, {":NORM;", ""}}));
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 2);
+    QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "command ok", "service-out no-answer"}));
+    QVERIFY(run.Records().last()["detail"].toString().contains("szervízmódban maradhatott"));
+  }
+
+  void aConfirmationJustInsideSixSecondsIsAccepted() {
+    // Qt's default timer may end a 6 s wait up to 300 ms early.
+    TempDir dir;
+    TelnetPeer peer;
+    Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "1", "--json", "--stay", "GP"});
+    QVERIFY(peer.Accept());
+    QCOMPARE(peer.Received(kRequest.size()), kRequest);
+    QTest::qWait(5900);
+    peer.Clear();
+    peer.Send("SS\r\n");
+    QCOMPARE(peer.Received(4), std::string(":GP;"));
+    peer.Send("07050307\r\n");
+    QVERIFY(run.Finish());
+    QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "command ok", "service-out ok"}));
+    QCOMPARE(run.ExitCode(), 0);
+  }
+
+  void waitsThatEndedEarlyHoldNoMemory() {
+    // Every answer ends its wait long before the timeout; a wait that is
+    // not cancelled stays queued for ten minutes, a few hundred bytes each.
+    TempDir dir;
+    Simulator sim;
+    Zmtctl run(dir, {"--tcp", Tcp(sim.Port()), "--address", "0", "--answer-timeout", "600000",
+                     "--repeat", "40000", "VER"});
+    QVERIFY(run.Said("\n"));
+    auto passesDone = [&] { return run.Out().count('\n'); };
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          run.Said("");
+          return passesDone() >= 5000;
+        },
+        60000));
+    const long early = ResidentKilobytesOf(run.Pid());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          run.Said("");
+          return passesDone() >= 35000;
+        },
+        120000));
+    const long late = ResidentKilobytesOf(run.Pid());
+    QVERIFY(early > 0 && late > 0);
+    // 30 000 waits left behind are some 10 MB; without them nothing grows.
+    QVERIFY2(late - early < 3000, qPrintable(QString("%1 kB -> %2 kB").arg(early).arg(late)));
+    QVERIFY(run.Finish(120000));
+    QCOMPARE(run.ExitCode(), 0);
+  }
+
+  void aDevicesFileWithCarriageReturnLineEndsIsRead() {
+    TempDir dir;
+    Simulator sim;
+    const std::string devices =
+        dir.Write("pad.csv", "link,address,label\rtcp:127.0.0.1:" + sim.Port() + ",0,egyes\r");
+    Zmtctl run(dir, {"--devices", QString::fromStdString(devices), "--json", "VER"});
+    QVERIFY(run.Finish());
+    QVERIFY2(run.ExitCode() == 0, run.Err().constData());
+    QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "command ok", "service-out ok"}));
   }
 
   void aSerialPathThatIsNotThereIsNamedAsGiven() {
@@ -203,6 +389,30 @@ class ZmtctlProcess : public QObject {
     QCOMPARE(shell.exitCode(), 74);
     QVERIFY(shell.readAllStandardError().contains("nem sikerült írni"));
     QVERIFY(sim.Logged(":NORM; -> N"));
+  }
+
+  void aStandardOutputReadLateIsNoFalseNoAnswer() {
+    // Three times nobody reads the records for a second: zmtctl is held in a write
+    // while the other device's answer waits in its socket and the answer
+    // timeout passes. The answer came; it is judged, not its absence.
+    TempDir dir;
+    Simulator farm({"--devices", "2"});
+    const std::string settings = dir.Write("zmtteszt.ini", "");
+    const std::string devices = dir.Write(
+        "pad.csv", "link,address,label\ntcp:127.0.0.1:" + std::to_string(farm.PortOf(0)) +
+                       ",0,a\ntcp:127.0.0.1:" + std::to_string(farm.PortOf(1)) + ",1,b\n");
+    QProcess shell;
+    shell.start("bash", {"-c",
+                         "\"$0\" \"$@\" | (sleep 1; head -c 100000; sleep 1; head -c 100000; "
+                         "sleep 1; cat) | grep -c 'NINCS VÁLASZ'; "
+                         "exit ${PIPESTATUS[0]}",
+                         ZMTCTL_PATH, "--settings", QString::fromStdString(settings), "--devices",
+                         QString::fromStdString(devices), "--answer-timeout", "300", "--repeat",
+                         "3000", "VER"});
+    // The loop goes on meanwhile: the simulator's log is read through it.
+    QVERIFY(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
+    QCOMPARE(shell.exitCode(), 0);
   }
 
   void ctrlCLeavesServiceModeOnce() {

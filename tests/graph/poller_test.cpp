@@ -27,6 +27,7 @@ TEST(Poller, PressesAtOnceThenEveryIntervalUntilStopped) {
   p.loop.Advance(3500);
   EXPECT_EQ(p.at, (std::vector<std::int64_t>{0, 1000, 2000, 3000}));
   p.poller.Stop();
+  EXPECT_EQ(p.loop.Pending(), 0u) << "the next press's wait goes with the stop";
   p.loop.Advance(10'000);
   EXPECT_EQ(p.at.size(), 4u);
   EXPECT_FALSE(p.poller.Running());

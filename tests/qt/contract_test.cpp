@@ -181,6 +181,24 @@ class ContractTest : public QObject {
     QTRY_VERIFY(ran);
   }
 
+  void aWaitRunsNoSoonerThanStatedAndACancelledOneHoldsNothing() {
+    // Qt's default timer may end a wait up to 5 % early; by the monotonic
+    // clock the work never runs before its time.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 ranAfterNs = -1;
+    scheduler.PostAfter(200, [&] { ranAfterNs = clock.nsecsElapsed(); });
+    auto held = std::make_shared<int>(0);
+    const auto cancelled = scheduler.PostAfter(100, [held, &ranAfterNs] { ranAfterNs = -2; });
+    QCOMPARE(held.use_count(), 2L);
+    scheduler.Cancel(cancelled);
+    QCOMPARE(held.use_count(), 1L);  // what the work held is freed at once
+    QCOMPARE(scheduler.Waiting(), std::size_t{1});
+    QTRY_VERIFY(ranAfterNs != -1);
+    QVERIFY2(ranAfterNs >= 200'000'000, qPrintable(QString::number(ranAfterNs)));
+    QCOMPARE(scheduler.Waiting(), std::size_t{0});
+  }
+
   void aModalBoxKeepsDeliveringTimerTicksAndReturnsWhenClosed() {
     QWidget window;
     window.show();

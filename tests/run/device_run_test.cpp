@@ -15,6 +15,7 @@
 #include "protocol/catalogue.h"
 #include "protocol/service_frame.h"
 #include "record/record_format.h"
+#include "run/run_texts.h"
 #include "support/recording_presenter.h"
 #include "support/scripted_device.h"
 
@@ -111,125 +112,225 @@ TEST_P(Runs, SendWhatTheyShouldRecordItAndEndWithTheWorst) {
   EXPECT_FALSE(bench.port.Open()) << "the link is closed at the end";
 }
 
+RunStep Pause(std::int64_t ms, int line) {
+  RunStep step;
+  step.line = line;
+  step.waitMs = ms;
+  return step;
+}
+
 const RunStep kGp = Command("GP", ":GP;", 1);
 const RunStep kVer = Command("VER", ":VER;", 2);
 const RunStep kCh = Command("CH", ":CH16;", 3);
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Runs,
-    ::testing::Values(RunCase{"allAnswered",
-                              {kGp, kVer},
-                              nullptr,
-                              {kFrame, ":GP;", ":VER;", ":NORM;"},
-                              {"service-in ok", "command ok", "command ok", "service-out ok"},
-                              0},
-                      RunCase{"expectationHeld",
-                              {Expecting(kVer, "V01.07", "V01.07")},
-                              nullptr,
-                              {kFrame, ":VER;", ":NORM;"},
-                              {"service-in ok", "command ok", "service-out ok"},
-                              0},
-                      RunCase{"expectationFailedGoesOn",
-                              {Expecting(kVer, "V02.00", "V02.00"), kGp},
-                              nullptr,
-                              {kFrame, ":VER;", ":GP;", ":NORM;"},
-                              {"service-in ok", "command failed", "command ok", "service-out ok"},
-                              1},
-                      RunCase{"stopOnFailSendsNoMoreButLeaves",
-                              {Expecting(kVer, "V02.00", "V02.00"), kGp},
-                              nullptr,
-                              {kFrame, ":VER;", ":NORM;"},
-                              {"service-in ok", "command failed", "service-out ok"},
-                              1},
-                      RunCase{"refusedIsAFailure",
-                              {kCh, kGp},
-                              [](Bench& b) { b.device.replies[":CH16;"] = "*\r\n"; },
-                              {kFrame, ":CH16;", ":GP;", ":NORM;"},
-                              {"service-in ok", "command refused", "command ok", "service-out ok"},
-                              1},
-                      RunCase{"expectedRefusalHolds",
-                              {Expecting(kCh, "refused", "*")},
-                              [](Bench& b) { b.device.replies[":CH16;"] = "*\r\n"; },
-                              {kFrame, ":CH16;", ":NORM;"},
-                              {"service-in ok", "command ok", "service-out ok"},
-                              0},
-                      RunCase{"garbledAnswerFails",
-                              {kGp},
-                              [](Bench& b) { b.device.replies[":GP;"] = "zz\r\n"; },
-                              {kFrame, ":GP;", ":NORM;"},
-                              {"service-in ok", "command failed", "service-out ok"},
-                              1},
-                      RunCase{"noServiceConfirmationSendsNothingMore",
-                              {kGp},
-                              [](Bench& b) { b.device.replies.erase(kFrame); },
-                              {kFrame},
-                              {"service-in no-answer"},
-                              2},
-                      RunCase{"silentDeviceIsLeftAndNotAskedAgain",
-                              {kGp, kVer},
-                              [](Bench& b) { b.device.replies.erase(":GP;"); },
-                              {kFrame, ":GP;", ":NORM;"},
-                              {"service-in ok", "command no-answer", "service-out ok"},
-                              2},
-                      RunCase{"deviceLeavesByItself",
-                              {kGp, kVer},
-                              [](Bench& b) { b.device.replies[":GP;"] = "N\r\n"; },
-                              {kFrame, ":GP;"},
-                              {"service-in ok", "service-out left-service"},
-                              2},
-                      RunCase{"linkDoesNotOpen",
-                              {kGp},
-                              [](Bench& b) { b.port.failOpen = true; },
-                              {},
-                              {"link link-failed"},
-                              3},
-                      RunCase{"connectionRefused",
-                              {kGp},
-                              [](Bench& b) {
-                                b.device.replies.erase(kFrame);
-                                b.loop.PostAfter(100, [&b] { b.port.RefuseConnection(); });
-                              },
-                              {kFrame},
-                              {"link link-failed"},
-                              3},
-                      RunCase{"connectionResetMidRun",
-                              {kGp, kVer},
-                              [](Bench& b) {
-                                b.device.replies.erase(":GP;");
-                                b.loop.PostAfter(500, [&b] { b.port.DropConnection(); });
-                              },
-                              {kFrame, ":GP;"},
-                              {"service-in ok", "link link-lost"},
-                              2},
-                      // A device that repeats its answer, or answers the
-                      // request with more than SS: what came before a
-                      // command was written is not its answer.
-                      RunCase{
-                          "repeatedAnswerIsNotTheNextOnes",
-                          {kGp, Expecting(kVer, "V01.07", "V01.07")},
-                          [](Bench& b) { b.device.replies[":GP;"] = "07050307\r\n07050307\r\n"; },
-                          {kFrame, ":GP;", ":VER;", ":NORM;"},
-                          {"service-in ok", "command ok", "command ok", "service-out ok"},
-                          0},
-                      RunCase{"lineBehindConfirmationIsNotAnAnswer",
-                              {Expecting(kVer, "V01.07", "V01.07")},
-                              [](Bench& b) { b.device.replies[kFrame] = "SS\r\nOK\r\n"; },
-                              {kFrame, ":VER;", ":NORM;"},
-                              {"service-in ok", "command ok", "service-out ok"},
-                              0},
-                      RunCase{"leavingInTheSameBurstIsStillSeen",
-                              {kGp, kVer},
-                              [](Bench& b) { b.device.replies[":GP;"] = "07050307\r\nN\r\n"; },
-                              {kFrame, ":GP;", ":VER;"},
-                              {"service-in ok", "command ok", "service-out left-service"},
-                              2},
-                      RunCase{"stayKeepsServiceMode",
-                              {kGp},
-                              nullptr,
-                              {kFrame, ":GP;"},
-                              {"service-in ok", "command ok", "service-out ok"},
-                              0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Runs,
+                         ::
+                             testing::Values(RunCase{"allAnswered",
+                                                     {kGp, kVer},
+                                                     nullptr,
+                                                     {kFrame, ":GP;", ":VER;", ":NORM;"},
+                                                     {"service-in ok", "command ok", "command ok",
+                                                      "service-out ok"},
+                                                     0},
+                                             RunCase{
+                                                 "expectationHeld",
+                                                 {Expecting(kVer, "V01.07", "V01.07")},
+                                                 nullptr,
+                                                 {kFrame, ":VER;", ":NORM;"},
+                                                 {"service-in ok", "command ok", "service-out ok"},
+                                                 0},
+                                             RunCase{"expectationFailedGoesOn",
+                                                     {Expecting(kVer, "V02.00", "V02.00"), kGp},
+                                                     nullptr,
+                                                     {kFrame, ":VER;", ":GP;", ":NORM;"},
+                                                     {"service-in ok", "command failed",
+                                                      "command ok", "service-out ok"},
+                                                     1},
+                                             RunCase{"stopOnFailSendsNoMoreButLeaves",
+                                                     {Expecting(kVer, "V02.00", "V02.00"), kGp},
+                                                     nullptr,
+                                                     {kFrame, ":VER;", ":NORM;"},
+                                                     {"service-in ok", "command failed",
+                                                      "service-out ok"},
+                                                     1},
+                                             RunCase{"refusedIsAFailure",
+                                                     {kCh, kGp},
+                                                     [](Bench& b) {
+                                                       b.device.replies[":CH16;"] = "*\r\n";
+                                                     },
+                                                     {kFrame, ":CH16;", ":GP;", ":NORM;"},
+                                                     {"service-in ok", "command refused",
+                                                      "command ok", "service-out ok"},
+                                                     1},
+                                             RunCase{
+                                                 "expectedRefusalHolds",
+                                                 {Expecting(kCh, "refused", "*")},
+                                                 [](Bench& b) {
+                                                   b.device.replies[":CH16;"] = "*\r\n";
+                                                 },
+                                                 {kFrame, ":CH16;", ":NORM;"},
+                                                 {"service-in ok", "command ok", "service-out ok"},
+                                                 0},
+                                             RunCase{"garbledAnswerFails",
+                                                     {kGp},
+                                                     [](Bench& b) {
+                                                       b.device.replies[":GP;"] = "zz\r\n";
+                                                     },
+                                                     {kFrame, ":GP;", ":NORM;"},
+                                                     {"service-in ok", "command failed",
+                                                      "service-out ok"},
+                                                     1},
+                                             RunCase{
+                                                 "noServiceConfirmationSendsNothingMore",
+                                                 {kGp},
+                                                 [](Bench& b) { b.device.replies.erase(kFrame); },
+                                                 {kFrame},
+                                                 {"service-in no-answer"},
+                                                 2},
+                                             RunCase{
+                                                 "silentDeviceIsLeftAndNotAskedAgain",
+                                                 {kGp, kVer},
+                                                 [](Bench& b) { b.device.replies.erase(":GP;"); },
+                                                 {kFrame, ":GP;", ":NORM;"},
+                                                 {"service-in ok", "command no-answer",
+                                                  "service-out ok"},
+                                                 2},
+                                             RunCase{"deviceLeavesByItself",
+                                                     {kGp, kVer},
+                                                     [](Bench& b) {
+                                                       b.device.replies[":GP;"] = "N\r\n";
+                                                     },
+                                                     {kFrame, ":GP;"},
+                                                     {"service-in ok", "service-out left-service"},
+                                                     2},
+                                             RunCase{"linkDoesNotOpen",
+                                                     {kGp},
+                                                     [](Bench& b) { b.port.failOpen = true; },
+                                                     {},
+                                                     {"link link-failed"},
+                                                     3},
+                                             RunCase{"connectionRefused",
+                                                     {kGp},
+                                                     [](Bench& b) {
+                                                       b.device.replies.erase(kFrame);
+                                                       b.loop.PostAfter(100, [&b] {
+                                                         b.port.RefuseConnection();
+                                                       });
+                                                     },
+                                                     {kFrame},
+                                                     {"link link-failed"},
+                                                     3},
+                                             RunCase{"connectionResetMidRun",
+                                                     {kGp, kVer},
+                                                     [](Bench& b) {
+                                                       b.device.replies.erase(":GP;");
+                                                       b.loop.PostAfter(
+                                                           500, [&b] { b.port.DropConnection(); });
+                                                     },
+                                                     {kFrame, ":GP;"},
+                                                     {"service-in ok", "link link-lost"},
+                                                     2},
+                                             // A line nobody asked for: the protocol cannot tell
+                                             // which command a later answer belongs to, so the line
+                                             // is told and no verdict from a line after it is ok.
+                                             // What came before a command was written is still not
+                                             // its answer.
+                                             RunCase{"repeatedAnswerMakesTheNextOnesUncertain",
+                                                     {kGp, Expecting(kVer, "V01.07", "V01.07")},
+                                                     [](Bench& b) {
+                                                       b.device.replies[":GP;"] =
+                                                           "07050307\r\n07050307\r\n";
+                                                     },
+                                                     {kFrame, ":GP;", ":VER;", ":NORM;"},
+                                                     {"service-in ok", "command ok",
+                                                      "command uncertain", "command uncertain",
+                                                      "service-out ok"},
+                                                     2},
+                                             RunCase{
+                                                 "lineBehindConfirmationMakesTheAnswersUncertain",
+                                                 {Expecting(kVer, "V01.07", "V01.07")},
+                                                 [](Bench& b) {
+                                                   b.device.replies[kFrame] = "SS\r\nOK\r\n";
+                                                 },
+                                                 {kFrame, ":VER;", ":NORM;"},
+                                                 {"service-in ok", "command uncertain",
+                                                  "command uncertain", "service-out ok"},
+                                                 2},
+                                             RunCase{"lineDuringAWaitMakesTheNextAnswerUncertain",
+                                                     {kGp, Pause(100, 2), kVer},
+                                                     [](Bench& b) {
+                                                       b.port.Receive("07050307\r\n", 80);
+                                                     },
+                                                     {kFrame, ":GP;", ":VER;", ":NORM;"},
+                                                     {"service-in ok", "command ok",
+                                                      "command uncertain", "command uncertain",
+                                                      "service-out ok"},
+                                                     2},
+                                             // A slow repeat is taken for the next answer, and each
+                                             // answer then for the next command's; the line left
+                                             // over comes while leaving, and the run is no pass.
+                                             RunCase{
+                                                 "lateRepeatIsToldWhenItComesOut",
+                                                 {kGp, kVer},
+                                                 [](Bench& b) {
+                                                   b.port.Receive("07050307\r\n", 45);
+                                                 },
+                                                 {kFrame, ":GP;", ":VER;", ":NORM;"},
+                                                 {"service-in ok", "command ok", "command ok",
+                                                  "command uncertain", "service-out ok"},
+                                                 2},
+                                             // 5000 bytes and a line end: past the 4096-byte bound
+                                             // the line is lost, and what comes before the next
+                                             // line end is only its tail, in whichever pieces it
+                                             // comes.
+                                             RunCase{"cutLineEndedLaterIsUncertain",
+                                                     {kVer},
+                                                     [](Bench& b) {
+                                                       b.device.replies[":VER;"] =
+                                                           std::string(5000, 'A');
+                                                       b.port.Receive("\r\n", 100);
+                                                     },
+                                                     {kFrame, ":VER;", ":NORM;"},
+                                                     {"service-in ok", "command uncertain",
+                                                      "service-out ok"},
+                                                     2},
+                                             RunCase{"cutLineWithItsEndIsUncertain",
+                                                     {kVer},
+                                                     [](Bench& b) {
+                                                       b.device.replies[":VER;"] =
+                                                           std::string(5000, 'A') + "\r\n";
+                                                     },
+                                                     {kFrame, ":VER;", ":NORM;"},
+                                                     {"service-in ok", "command uncertain",
+                                                      "service-out ok"},
+                                                     2},
+                                             // No "N": the device may still be in service mode.
+                                             RunCase{
+                                                 "leaveUnansweredIsNoPass",
+                                                 {kGp},
+                                                 [](Bench& b) { b.device.replies.erase(":NORM;"); },
+                                                 {kFrame, ":GP;", ":NORM;"},
+                                                 {"service-in ok", "command ok",
+                                                  "service-out no-answer"},
+                                                 2},
+                                             RunCase{"leavingInTheSameBurstIsStillSeen",
+                                                     {kGp, kVer},
+                                                     [](Bench& b) {
+                                                       b.device.replies[":GP;"] =
+                                                           "07050307\r\nN\r\n";
+                                                     },
+                                                     {kFrame, ":GP;", ":VER;"},
+                                                     {"service-in ok", "command ok",
+                                                      "service-out left-service"},
+                                                     2},
+                                             RunCase{
+                                                 "stayKeepsServiceMode",
+                                                 {kGp},
+                                                 nullptr,
+                                                 {kFrame, ":GP;"},
+                                                 {"service-in ok", "command ok", "service-out ok"},
+                                                 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceRun, LeavesOnceWhenInterruptedWhileWaitingForAnAnswer) {
   RunPlan plan;
@@ -241,6 +342,54 @@ TEST(DeviceRun, LeavesOnceWhenInterruptedWhileWaitingForAnAnswer) {
   EXPECT_EQ(bench.Verdicts(),
             (std::vector<std::string>{"service-in ok", "command interrupted", "service-out ok"}));
   EXPECT_EQ(bench.finished, std::vector<int>{0});
+}
+
+// Whatever the run waits for when it is interrupted, the record says it did
+// not finish; a device in service mode is still left.
+TEST(DeviceRun, AnInterruptedWaitIsRecordedAsInterrupted) {
+  struct Case {
+    const char* name;
+    int passes;
+    std::int64_t everyMs;
+    std::vector<RunStep> steps;
+    int line;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"wait step", 1, 0, {kGp, Pause(5000, 2), kVer}, 2, run_texts::kInterruptedWaiting},
+      {"between passes", 3, 10000, {kGp}, 0, run_texts::kInterruptedBetweenPasses},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunPlan plan;
+    plan.steps = c.steps;
+    plan.passes = c.passes;
+    plan.everyMs = c.everyMs;
+    Bench bench(plan);
+    bench.Run(/*interruptAt=*/1000);
+    EXPECT_EQ(bench.port.written, (std::vector<std::string>{kFrame, ":GP;", ":NORM;"}));
+    EXPECT_EQ(bench.Verdicts(),
+              (std::vector<std::string>{"service-in ok", "command ok", "command interrupted",
+                                        "service-out ok"}));
+    ASSERT_EQ(bench.records.size(), 4u);
+    EXPECT_EQ(bench.records[2].line, c.line);
+    EXPECT_EQ(bench.records[2].detail, c.detail);
+  }
+}
+
+TEST(DeviceRun, AnswersWaitingWhenTheWaitEndsAreReadBeforeItIsJudged) {
+  // The answer is in the port when the timeout falls due, behind a piece
+  // of line noise (byte 0, which no line keeps) that took its event: the
+  // loop was busy, not the device silent.
+  RunPlan plan;
+  plan.steps = {Expecting(kVer, "V01.07", "V01.07")};
+  Bench bench(plan);
+  bench.device.replies.erase(":VER;");
+  // SS comes at 20, so :VER; goes out at 20 and its wait ends at 2020.
+  bench.port.Receive(std::string(1024, '\0') + "V01.07\r\n", 20 + plan.answerTimeoutMs);
+  bench.Run();
+  EXPECT_EQ(bench.Verdicts(),
+            (std::vector<std::string>{"service-in ok", "command ok", "service-out ok"}));
 }
 
 TEST(DeviceRun, AnAnswerWithoutLineEndDoesNotSpoilTheNextOne) {

@@ -48,7 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Value: any integer text, written as the window writes it.
         Words{"ADR", "$10", ":ADR10;", ""}, Words{"adr", "16", ":ADR10;", ""},
         Words{"ADR", "0", ":ADR00;", ""}, Words{"ADR", "255", ":ADRFF;", ""},
-        Words{"ADR", "256", ":ADR100;", ""},  // the window leaves the range to the device
         Words{"SDN", "-1", ":SDNFFFFFFFF;", ""}, Words{"Sdn", "$FFFFFFFF", ":SDNFFFFFFFF;", ""},
         Words{"SDN", "0x12345678", ":SDN12345678;", ""}, Words{"ADC", "1", ":ADC1;", ""},
         Words{"ADC", "$1", ":ADC$1;", ""},  // DEC: as typed
@@ -84,6 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         Words{"PW", "99999999999999999999", "",
               "PW: „99999999999999999999” nem választható; " + kPowers},
         Words{"ADR", "x", "", "ADR: „x” nem egész szám; " + kAdrRange},
+        // Beyond the range the composer would wrap: ":ADR100;", ":ADRFFFFFFFF;".
+        Words{"ADR", "256", "", "ADR: „256” kívül esik a parancs tartományán; " + kAdrRange},
+        Words{"ADR", "-1", "", "ADR: „-1” kívül esik a parancs tartományán; " + kAdrRange},
+        Words{"ADR", "$100", "", "ADR: „$100” kívül esik a parancs tartományán; " + kAdrRange},
+        Words{"ADC", "4", "", "ADC: „4” kívül esik a parancs tartományán; egész szám kell (0-3)."},
+        Words{"ADC", "-1", "",
+              "ADC: „-1” kívül esik a parancs tartományán; egész szám kell (0-3)."},
         Words{"ADR", "1.5", "", "ADR: „1.5” nem egész szám; " + kAdrRange},
         // Past 32 bits in decimal: the window refuses it too; $FFFFFFFF or -1 is the way.
         Words{"SDN", "4294967295", "",

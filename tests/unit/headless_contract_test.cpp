@@ -124,6 +124,21 @@ TEST(HeadlessContract, EventsDueAtTheSameMomentRunInTheOrderTheyWereArmed) {
   EXPECT_EQ(rig.received, "x");
 }
 
+TEST(HeadlessContract, ACancelledWaitNeverRunsAndIsGoneAtOnce) {
+  Rig rig;
+  headless::HeadlessLoop& loop = rig.ui.loop;
+  std::vector<int> ran;
+  const auto first = loop.PostAfter(1000, [&] { ran.push_back(1); });
+  loop.PostAfter(1000, [&] { ran.push_back(2); });
+  const std::size_t before = loop.Pending();
+  loop.Cancel(first);
+  EXPECT_EQ(loop.Pending(), before - 1);
+  loop.Cancel(first);  // twice, or after it ran: nothing
+  loop.Cancel(0);
+  loop.Advance(1000);
+  EXPECT_EQ(ran, std::vector<int>{2});
+}
+
 TEST(HeadlessContract, AnErrorInsideDataDeliveryReachesTheReporter) {
   Rig rig;
   std::string seen;

@@ -155,8 +155,9 @@ Output Device::Command(const std::string& text, std::int64_t nowMs) {
     if (body.rfind(known, 0) == 0) code = known;
   }
   std::vector<std::string> changes;
-  const std::string answer =
-      code.empty() ? kRefused : Answer(code, body.substr(code.size()), nowMs, changes);
+  const std::string answer = code.empty() || code == faults_.refuse
+                                 ? kRefused
+                                 : Answer(code, body.substr(code.size()), nowMs, changes);
 
   ++commandsAnswered_;
   const bool lineEnd = commandsAnswered_ != faults_.noLineEndAt;

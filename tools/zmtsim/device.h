@@ -19,6 +19,7 @@ struct DeviceFaults {
   int noLineEndAt = 0;            // the answer to this command (1 = first) lacks CR LF
   int leaveAfterCommands = 0;     // leave service mode after this many commands in it
   std::int64_t leaveAfterMs = 0;  // leave service mode this long after entering it
+  std::string refuse{};           // this command's code is answered "*" whatever it carries
 };
 
 struct DeviceSetup {

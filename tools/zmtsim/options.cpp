@@ -62,6 +62,7 @@ Faults:
   --leave-after-ms MS    leave service mode by itself MS milliseconds after
                          entering it
   --close-after N        close the TCP connection after N commands
+  --refuse CODE          answer every command CODE (such as CR) with "*"
   --help                 this text
 
 Ctrl-C ends the program.
@@ -110,6 +111,11 @@ std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std:
       {"--leave-after-ms", "milliseconds 1..86400000", count(faults.leaveAfterMs, 1, kDay)},
       {"--close-after", "a number of commands 1..1000000",
        count(options.closeAfterCommands, 1, kLots)},
+      {"--refuse", "a command code such as CR",
+       [&](const std::string& v) {
+         faults.refuse = v;
+         return !v.empty();
+       }},
   };
   const std::vector<std::pair<const char*, bool*>> flags = {
       {"--pieces", &options.pieces},

@@ -4,8 +4,19 @@
 
 namespace zmt::headless {
 
-void HeadlessLoop::PostAt(std::int64_t time, std::function<void()> work) {
-  posted_.emplace(Key{std::max(time, now_), nextOrder_++}, std::move(work));
+HeadlessLoop::WaitId HeadlessLoop::PostAt(std::int64_t time, std::function<void()> work) {
+  const Key key{std::max(time, now_), nextOrder_++};
+  const WaitId id = nextWait_++;
+  posted_.emplace(key, Posted{std::move(work), id});
+  waits_.emplace(id, key);
+  return id;
+}
+
+void HeadlessLoop::Cancel(WaitId id) {
+  const auto it = waits_.find(id);
+  if (it == waits_.end()) return;
+  posted_.erase(it->second);
+  waits_.erase(it);
 }
 
 void HeadlessLoop::Advance(std::int64_t ms) {
@@ -34,7 +45,8 @@ void HeadlessLoop::Advance(std::int64_t ms) {
     now_ = std::max(now_, next.time);
 
     if (timer == 0) {
-      auto work = std::move(posted_.begin()->second);
+      auto work = std::move(posted_.begin()->second.work);
+      waits_.erase(posted_.begin()->second.id);
       posted_.erase(posted_.begin());
       work();
       continue;

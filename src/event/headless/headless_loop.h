@@ -10,6 +10,7 @@
 // still running (inside a nested loop) is not fired again; if it fell due
 // meanwhile it fires once when its handler has returned, and then at its
 // interval from then on.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,11 +25,15 @@ class HeadlessLoop : public Scheduler {
 
   // Runs at the current time, after what is already due.
   void Post(std::function<void()> work) override { PostAt(now_, std::move(work)); }
-  void PostAfter(std::int64_t ms, std::function<void()> work) override {
-    PostAt(now_ + ms, std::move(work));
+  // Never sooner than `ms`: the virtual clock runs work exactly when due.
+  WaitId PostAfter(std::int64_t ms, std::function<void()> work) override {
+    return PostAt(now_ + ms, std::move(work));
   }
-  // Runs when the clock reaches `time`.
-  void PostAt(std::int64_t time, std::function<void()> work);
+  void Cancel(WaitId id) override;
+  // Runs when the clock reaches `time`; may be cancelled as PostAfter's.
+  WaitId PostAt(std::int64_t time, std::function<void()> work);
+  // Work posted and neither run nor cancelled.
+  std::size_t Pending() const { return posted_.size(); }
 
   // Runs whatever is due now, until nothing is.
   void RunPending() { Advance(0); }
@@ -66,7 +71,14 @@ class HeadlessLoop : public Scheduler {
 
   std::int64_t now_ = 0;
   std::uint64_t nextOrder_ = 0;
-  std::map<Key, std::function<void()>> posted_;
+  struct Posted {
+    std::function<void()> work;
+    WaitId id = 0;
+  };
+
+  std::map<Key, Posted> posted_;
+  std::map<WaitId, Key> waits_;  // the posted work each id names
+  WaitId nextWait_ = 1;
   std::map<TimerId, TimerEntry> timers_;
   TimerId nextId_ = 1;
   int modalDepth_ = 0;

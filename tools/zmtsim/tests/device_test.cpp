@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
              kEnter + ":CR;:CR;:GP;",
              {"SS", "OK", "OK", "N"},
              0,
-             {.leaveAfterCommands = 2}}));
+             {.leaveAfterCommands = 2}},
+        Case{"refuse", kEnter + ":CR;:GP;", {"SS", "*", "00,5,3,07"}, 0, {.refuse = "CR"}}));
 
 TEST(Device, EveryCommandTheConsoleComposesIsUnderstood) {
   // The console's own composer against the device: a refusal here means the

@@ -138,7 +138,7 @@ TEST(Options, HelpNamesEveryOptionAndOnlyRealOnes) {
   for (const char* expected :
        {"--bind", "--port", "--address", "--access-code", "--delay", "--pieces", "--flood",
         "--no-line-end", "--negotiate", "--leave-after", "--leave-after-ms", "--close-after",
-        "--help", "--no-tcp", "--no-pty", "--piece-gap", "--devices"}) {
+        "--help", "--no-tcp", "--no-pty", "--piece-gap", "--devices", "--refuse"}) {
     EXPECT_TRUE(named.count(expected)) << expected;
   }
 }
