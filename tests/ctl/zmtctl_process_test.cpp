@@ -2,6 +2,7 @@
 // pseudo-terminal, and against a scripted peer for the exact bytes.
 #include <signal.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -308,25 +309,43 @@ class ZmtctlProcess : public QObject {
   }
 
   void aConfirmationJustInsideSixSecondsIsAccepted() {
-    // Qt's default timer may end a 6 s wait up to 300 ms early.
-    TempDir dir;
-    TelnetPeer peer;
-    Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "1", "--json", "--stay", "GP"});
-    QVERIFY(peer.Accept());
-    QCOMPARE(peer.Received(kRequest.size()), kRequest);
-    QTest::qWait(5900);
-    peer.Clear();
-    peer.Send("SS\r\n");
-    QCOMPARE(peer.Received(4), std::string(":GP;"));
-    peer.Send("07050307\r\n");
-    QVERIFY(run.Finish());
-    QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "command ok", "service-out ok"}));
-    QCOMPARE(run.ExitCode(), 0);
+    // Qt's default timer may end a 6 s wait up to 300 ms early. The test's
+    // own wait may end late on a busy machine: an attempt whose SS left
+    // after 5.96 s proves nothing and is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      TempDir dir;
+      TelnetPeer peer;
+      Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "1", "--json", "--stay", "GP"});
+      QVERIFY(peer.Accept());
+      QCOMPARE(peer.Received(kRequest.size()), kRequest);
+      QElapsedTimer sinceRequest;
+      sinceRequest.start();
+      QTest::qWait(5880);
+      peer.Clear();
+      if (sinceRequest.elapsed() > 5960) continue;
+      peer.Send("SS\r\n");
+      QCOMPARE(peer.Received(4), std::string(":GP;"));
+      peer.Send("07050307\r\n");
+      QVERIFY(run.Finish());
+      QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "command ok", "service-out ok"}));
+      QCOMPARE(run.ExitCode(), 0);
+      return;
+    }
+    QFAIL("three attempts could not answer within 5.96 s: the machine is too busy to tell");
   }
 
   void waitsThatEndedEarlyHoldNoMemory() {
     // Every answer ends its wait long before the timeout; a wait that is
     // not cancelled stays queued for ten minutes, a few hundred bytes each.
+    // AddressSanitizer's quarantine would hold freed memory too and look
+    // like the same growth: a sanitized zmtctl runs here without it.
+    const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+    const struct Restore {
+      QByteArray value;
+      ~Restore() { qputenv("ASAN_OPTIONS", value); }
+    } restore{asanOptions};
+    qputenv("ASAN_OPTIONS",
+            asanOptions + (asanOptions.isEmpty() ? "" : ":") + "quarantine_size_mb=0");
     TempDir dir;
     Simulator sim;
     Zmtctl run(dir, {"--tcp", Tcp(sim.Port()), "--address", "0", "--answer-timeout", "600000",
@@ -496,14 +515,16 @@ class ZmtctlProcess : public QObject {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QByteArray>("code");
     QTest::addColumn<QByteArray>("masked");  // the answer's raw and raw_hex as written
+    QTest::addColumn<int>("exitCode");
     const QByteArray def = "5A13B72C916ED438";
     QTest::newRow("json") << "--json" << def
-                          << QByteArray("\"raw\":null,\"raw_hex\":\"****************01\"");
-    QTest::newRow("csv") << "--csv" << def << QByteArray(",:VER;,,****************01,");
-    QTest::newRow("readable") << "" << def << QByteArray();
-    // The framing cuts this code in two: "12" answers :VER;.
+                          << QByteArray("\"raw\":null,\"raw_hex\":\"****************01\"") << 0;
+    QTest::newRow("csv") << "--csv" << def << QByteArray(",:VER;,,****************01,") << 0;
+    QTest::newRow("readable") << "" << def << QByteArray() << 0;
+    // The framing cuts this code in two: "12" answers :VER;, and the line
+    // after it is one nobody asked for, so the run cannot end as a pass.
     QTest::newRow("cr lf in the code") << "--json" << QByteArray("31320D0A33343536")
-                                       << QByteArray("\"raw\":null,\"raw_hex\":\"****\"");
+                                       << QByteArray("\"raw\":null,\"raw_hex\":\"****\"") << 2;
   }
   void anEchoedAccessCodeIsWrittenOnlyMasked() {
     QFETCH(QString, form);
@@ -534,7 +555,7 @@ class ZmtctlProcess : public QObject {
     }
     QVERIFY2(out.contains("<hozzáférési kód, takarva>"), out.constData());
     if (!masked.isEmpty()) QVERIFY2(out.contains(masked), out.constData());
-    QCOMPARE(run.ExitCode(), 0);
+    QTEST(run.ExitCode(), "exitCode");
   }
 
   // Bytes Windows-1250 has no letter for (0x81 0x83 0x88 0x90 0x98) read as

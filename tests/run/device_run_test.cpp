@@ -462,7 +462,10 @@ TEST(DeviceRun, AFailedServiceRequestNeverShowsTheAccessCode) {
 
 TEST(DeviceRun, AnEchoedAccessCodeIsMaskedHoweverItIsSplit) {
   // The framing cuts this code's echo into two lines: "12" answers :VER;,
-  // and only the bytes after its CR LF say that it was the code.
+  // and only the bytes after its CR LF say that it was the code. What
+  // follows the answer depends on the split (a line nobody asked for, or
+  // the start of one dropped by the write of :NORM;); no record shows the
+  // code, whichever it is.
   const AccessCode code{'1', '2', '\r', '\n', '3', '4', '5', '6'};
   const std::string echo = "12\r\n3456\r\n";
   for (std::size_t piece = 1; piece <= echo.size(); ++piece) {
@@ -476,13 +479,19 @@ TEST(DeviceRun, AnEchoedAccessCodeIsMaskedHoweverItIsSplit) {
       bench.port.Receive(echo.substr(at, piece), 100 + static_cast<std::int64_t>(at));
     }
     bench.Run();
-    ASSERT_EQ(bench.Verdicts(),
-              (std::vector<std::string>{"service-in ok", "command ok", "service-out ok"}))
-        << "pieces of " << piece;
+    const std::vector<std::string> verdicts = bench.Verdicts();
+    ASSERT_GE(verdicts.size(), 2u) << "pieces of " << piece;
+    EXPECT_EQ(verdicts[1], "command ok") << "pieces of " << piece;
     const std::string json = RecordJsonLine(bench.records[1], {});
     EXPECT_NE(json.find(R"("raw":null,"raw_hex":"****","answer":"<hozzáférési kód, takarva>")"),
               std::string::npos)
         << json;
+    for (const Record& record : bench.records) {
+      const std::string line = RecordJsonLine(record, {});
+      for (const char* trace : {"3456", "33343536", "3132"}) {
+        EXPECT_EQ(line.find(trace), std::string::npos) << "pieces of " << piece << ": " << line;
+      }
+    }
   }
 }
 
