@@ -215,6 +215,11 @@ inline constexpr const char* kUsage =
 // Followed by the argument, then the hint.
 inline constexpr const char* kUnknownArgument = "zmtteszt: ismeretlen kapcsoló vagy argumentum: ";
 inline constexpr const char* kUnknownArgumentHint = " (a használatot a zmtteszt --help írja ki)";
+// An option given without its value: the option, the fix (the option again
+// with what it needs), then kUnknownArgumentHint.
+inline constexpr const char* kMissingValue = "zmtteszt: hiányzik a fájl neve a kapcsoló után: ";
+inline constexpr const char* kMissingValueFix = "; így adja meg: ";
+inline constexpr const char* kMissingFileName = " FÁJL";
 // Followed by the system's reason.
 inline constexpr const char* kOutputFailed = "zmtteszt: nem sikerült írni a szabványos kimenetre: ";
 
