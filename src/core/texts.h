@@ -125,6 +125,13 @@ inline constexpr const char* kFilePermission =
 inline constexpr const char* kFileReadOnly =
     "A fájl csak olvasható (vagy csak olvasható fájlrendszeren van), a program nem írja felül.";
 inline constexpr const char* kFileNoSpace = "Megtelt a lemez (vagy elfogyott a kvóta).";
+inline constexpr const char* kFileNoReader =
+    "Ezen a néven csővezeték (FIFO) áll, és most senki sem olvassa.";
+inline constexpr const char* kFileNoReaderFix =
+    "Megoldás: előbb indítsa el a csővezeték olvasóját, vagy adjon meg közönséges fájlt.";
+inline constexpr const char* kFileNoNewFile =
+    "A mappa létezik, de a rendszer nem hoz létre benne új fájlt (ilyen például a /proc és a "
+    "/sys), így oda nem lehet menteni.";
 inline constexpr const char* kFileBusy = "A fájlt egy másik program foglalja.";
 inline constexpr const char* kFileNotRegular =
     "Ezen a néven nem közönséges fájl áll, hanem például mappa, csővezeték vagy eszköz.";
@@ -178,7 +185,9 @@ inline constexpr const char* kSaveLogFileName = "zmtteszt-naplo.txt";
 inline constexpr const char* kLogNotSaved = "A naplót nem sikerült menteni ide:";
 inline constexpr const char* kLogNotSavedFix =
     "Megoldás: mentse a naplót egy olyan mappába, ahová van írási joga és van elég hely (például "
-    "a saját mappájába). A napló tartalma megmaradt az ablakban, és ott fájl nem keletkezett.";
+    "a saját mappájába). A napló tartalma megmaradt az ablakban, ott új fájl nem keletkezett, és "
+    "az "
+    "ott lévő korábbi fájl sem változott.";
 
 // Answers
 inline constexpr const char* kAnswerRefused = "Hibás parancs vagy paraméter!";
@@ -267,6 +276,7 @@ inline constexpr const char* kPollingStoppedRefused = "az eszköz elutasította 
 inline constexpr const char* kGraphWindowClosed = "a grafikon ablaka bezárult";
 inline constexpr const char* kGraphImageFailed = "Nem sikerült a képet menteni: ";
 inline constexpr const char* kGraphDataFailed = "Nem sikerült az adatokat menteni: ";
+inline constexpr const char* kGraphImageNotMade = "A képet nem sikerült PNG formába alakítani.";
 inline constexpr const char* kGraphCsvHeader = "idő,sorozat,érték";
 
 }  // namespace zmt::texts
