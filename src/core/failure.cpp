@@ -153,6 +153,10 @@ std::string DescribeFileFailure(const Failure& failure) {
       return std::string(texts::kFileNoReader) + "\n" + texts::kFileNoReaderFix;
     case FailureKind::NoNewFile:
       return texts::kFileNoNewFile + SystemLine(failure);
+    case FailureKind::RecordLimit:
+      return texts::kRecordLimit;
+    case FailureKind::ReaderBehind:
+      return texts::kRecordReaderBehind;
     default:
       return failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText;
   }

@@ -29,6 +29,8 @@ enum class FailureKind {
   LookupFailed,      // the name server did not answer a host name lookup
   NoReader,          // a pipe (FIFO) nobody has open for reading
   NoNewFile,         // the folder is there, but the system makes no file in it (/proc)
+  RecordLimit,       // the session record reached its size limit
+  ReaderBehind,      // the session record's reader does not keep up
 };
 
 struct Failure {

@@ -159,6 +159,12 @@ inline constexpr const char* kValueNotInCodePageFix =
 // line, the last line says what happens now.
 inline constexpr const char* kRecordUnwritable = "A munkamenet rögzítése nem írható fájlba:";
 inline constexpr const char* kRecordGoesOn = "A konzol rögzítés nélkül dolgozik tovább.";
+inline constexpr const char* kRecordLimit =
+    "A rögzítés elérte a munkamenetenkénti 1 GiB-os korlátot, ezért leállt; a fájl utolsó sora "
+    "(record-stopped) ezt jelzi. Új rögzítést a program újraindítása kezd.";
+inline constexpr const char* kRecordReaderBehind =
+    "A fájl olvasója (például egy csővezeték túlsó végén álló program) nem győzi olvasni a "
+    "sorokat: 1 MiB várt már rá, ezért a rögzítés leállt, hogy az ablak ne akadjon meg.";
 inline constexpr const char* kSettingsUnread =
     "A beállítási fájl nem olvasható be, ezért a program az alapbeállításokkal indul, és "
     "bezáráskor sem írja felül:";

@@ -9,6 +9,11 @@ inline constexpr const char* kLink = "kapcsolat";
 inline constexpr const char* kServiceRequestCaption = "<szervízmód kérés, gépcím ";
 inline constexpr const char* kClosedByOperator = "a kezelő bontotta a kapcsolatot";
 inline constexpr const char* kBoxOk = "OK";
+// The window's record stops: its last line says why.
+inline constexpr const char* kRecordLimitReached =
+    "a rögzítés elérte a munkamenetenkénti 1 GiB-os korlátot, itt leállt";
+inline constexpr const char* kRecordReaderBehind =
+    "a rögzítés olvasója lemaradt (1 MiB várt rá), a rögzítés itt leállt";
 
 inline constexpr const char* kOk = "rendben";
 inline constexpr const char* kFailed = "NEM FELELT MEG";
