@@ -3,7 +3,8 @@
 // data. Runs through support/with_small_tmpfs.sh, in a small tmpfs of its
 // own that the test fills: the save warns with the path and why, the old
 // file keeps its bytes, and nothing else is left in the folder; once there
-// is room again, the same save replaces the file.
+// is room again, the same save replaces the file. The session record that
+// meets the full disk in the middle of a line ends with a whole line.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <sstream>
 
 #include "core/texts.h"
+#include "session/session_record_file.h"
 #include "support/box_reader.h"
 #include "support/console_under_test.h"
 
@@ -124,6 +126,7 @@ class FullDiskSaveTest : public QObject, test_support::StartedConsole {
     Stop();
     std::filesystem::remove_all(disk + "/saves");
     std::filesystem::remove(filler);
+    std::filesystem::remove(disk + "/record.jsonl");
   }
 
   void aSaveOnAFullDiskWarnsAndKeepsTheOldFile_data() {
@@ -171,6 +174,25 @@ class FullDiskSaveTest : public QObject, test_support::StartedConsole {
     QVERIFY(!saved.empty());
     QVERIFY(saved != old);
     QCOMPARE(FilesIn(folder), QStringList{"mentes.txt"});
+  }
+
+  void aRecordThatMeetsAFullDiskMidLineEndsWithAWholeLine() {
+    // One free page (4 KiB) left: the first line fits, the second is cut.
+    const std::string gap = disk + "/gap";
+    std::ofstream(gap, std::ios::binary) << std::string(4096, 'g');
+    FillDisk();
+    std::filesystem::remove(gap);
+    const std::string path = disk + "/record.jsonl";
+    std::vector<Failure> told;
+    {
+      SessionRecordFile record(path, [&](const Failure& why) { told.push_back(why); });
+      record.Append(std::string(3000, 'a'));
+      record.Append(std::string(3000, 'b'));
+      record.Append(std::string(10, 'c'));
+    }
+    QCOMPARE(told.size(), std::size_t{1});
+    QCOMPARE(int(told[0].kind), int(FailureKind::NoSpace));
+    QCOMPARE(Read(path), std::string(3000, 'a') + "\n");
   }
 };
 
