@@ -1,5 +1,6 @@
 // zmtteszt: the ZMT device test console.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
+  // A record's pipe whose reader has gone is a failed write the record
+  // reports, not a signal that ends the console with its settings unsaved.
+  std::signal(SIGPIPE, SIG_IGN);
   int status = 0;
   {
     std::optional<zmt::PlatformStartGuard> startGuard(std::in_place);

@@ -62,12 +62,12 @@ CommandLineRequest ReadCommandLine(int argc, const char* const* argv) {
     if (arg == "--record") {
       // A missing file name is a usage error, not a record in a file named "".
       if (i + 1 >= argc || *argv[i + 1] == '\0')
-        return Ends(CommandLineRequest::Kind::Unknown, "--record");
+        return Ends(CommandLineRequest::Kind::MissingValue, "--record");
       recordPath = argv[++i];
       continue;
     }
     if (arg.substr(0, 9) == "--record=") {
-      if (arg.size() == 9) return Ends(CommandLineRequest::Kind::Unknown, std::string(arg));
+      if (arg.size() == 9) return Ends(CommandLineRequest::Kind::MissingValue, "--record");
       recordPath = std::string(arg.substr(9));
       continue;
     }
@@ -98,6 +98,11 @@ int AnswerCommandLine(const CommandLineRequest& request, const char* version, st
       return 0;
     case CommandLineRequest::Kind::Unknown:
       WriteLine(err, std::string(texts::kUnknownArgument) + request.argument +
+                         texts::kUnknownArgumentHint);
+      return kExitUsage;
+    case CommandLineRequest::Kind::MissingValue:
+      WriteLine(err, std::string(texts::kMissingValue) + request.argument +
+                         texts::kMissingValueFix + request.argument + texts::kMissingFileName +
                          texts::kUnknownArgumentHint);
       return kExitUsage;
     case CommandLineRequest::Kind::Help:

@@ -14,9 +14,11 @@ inline constexpr int kExitUsage = 64;         // EX_USAGE
 inline constexpr int kExitOutputFailed = 74;  // EX_IOERR
 
 struct CommandLineRequest {
-  enum class Kind { Run, Help, Version, Unknown };
+  enum class Kind { Run, Help, Version, Unknown, MissingValue };
   Kind kind = Kind::Run;
-  std::string argument;  // Unknown: the first argument the console does not know
+  // Unknown: the first argument the console does not know; MissingValue:
+  // the option whose value is missing or empty.
+  std::string argument;
   // --record FILE (or --record=FILE): the session record's file; the last one counts.
   std::optional<std::string> recordPath;
 };
@@ -26,8 +28,8 @@ CommandLineRequest ReadCommandLine(int argc, const char* const* argv);
 
 // Answers a request other than Run: the help or the version on out, the
 // complaint about an unknown argument on err, each one line. Returns the
-// exit status; output that out cannot take (a closed standard output, a full
-// disk) is an error said on err, never a silent success.
+// exit status (a usage error for Unknown and MissingValue); output that out cannot take (a closed
+// standard output, a full disk) is an error said on err, never a silent success.
 int AnswerCommandLine(const CommandLineRequest& request, const char* version, std::FILE* out,
                       std::FILE* err);
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "console/ini_encoding.h"
+#include "console/whole_file_save.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "core/texts.h"
@@ -78,14 +79,10 @@ ReadResult ReadSettingsFile(const std::string& path) {
   throw FileWriteError(path, DescribeFileFailure(failure));
 }
 
-[[noreturn]] void FailErrno(const std::string& path, int error) {
-  Fail(path, FailureFromErrno(error));
-}
-
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+// `at`: the file the system refused, when it is not the settings file
+// itself (the new file beside it).
+[[noreturn]] void FailErrno(const std::string& path, int error, const std::string& at = {}) {
+  Fail(path, FailureOfFile(at.empty() ? path : at, error));
 }
 
 bool ReadOnlyForEveryone(const struct stat& st) {
@@ -99,16 +96,10 @@ bool MayWrite(const std::string& path) {
 // The file a path names after every link on the way, so the links survive
 // a save; a link to a missing file names the file to create.
 std::string FollowLinks(const std::string& path) {
-  std::filesystem::path at(path);
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();
-    std::error_code ec;
-    const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
-    if (ec) FailErrno(path, ec.value());
-    at = next.is_absolute() ? next : at.parent_path() / next;
-  }
-  FailErrno(path, ELOOP);
+  int error = 0;
+  std::string target = FileBehindLinks(path, error);
+  if (error != 0) FailErrno(path, error);
+  return target;
 }
 
 // When root saves, files and folders it creates belong to whoever owns the
@@ -163,7 +154,7 @@ bool ReplaceAtomically(const std::string& path, const std::string& target,
                        const std::string& folder) {
   std::string tmp = target + ".XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) FailErrno(path, errno);
+  if (fd < 0) FailErrno(path, errno, tmp);
   const auto discard = [&](int error) {
     ::close(fd);
     ::unlink(tmp.c_str());

@@ -1,5 +1,7 @@
 #include "core/failure.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -47,6 +49,25 @@ std::string SystemLine(const Failure& failure) {
 
 Failure FailureFromErrno(int error) {
   return {KindOfErrno(error), std::error_code(error, std::generic_category()).message()};
+}
+
+Failure FailureOfFile(const std::string& path, int error) {
+  Failure failure = FailureFromErrno(error);
+  struct stat st {};
+  if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    failure.kind = FailureKind::NoReader;
+  } else if (error == ENOENT && ::lstat(path.c_str(), &st) != 0) {
+    // The path is missing, not a dangling link: when its folder is there,
+    // the folder itself refused the new file.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      failure.kind = FailureKind::NoNewFile;
+    }
+  }
+  return failure;
 }
 
 SerialFailureWords WordSerialFailure(const Failure& failure) {
@@ -128,6 +149,14 @@ std::string DescribeFileFailure(const Failure& failure) {
       return std::string(texts::kFileWouldBeTooLarge) + "\n" + texts::kFileWouldBeTooLargeFix;
     case FailureKind::WideEncoding:
       return std::string(texts::kFileWideEncoding) + "\n" + texts::kFileWideEncodingFix;
+    case FailureKind::NoReader:
+      return std::string(texts::kFileNoReader) + "\n" + texts::kFileNoReaderFix;
+    case FailureKind::NoNewFile:
+      return texts::kFileNoNewFile + SystemLine(failure);
+    case FailureKind::RecordLimit:
+      return texts::kRecordLimit;
+    case FailureKind::ReaderBehind:
+      return texts::kRecordReaderBehind;
     default:
       return failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText;
   }

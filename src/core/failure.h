@@ -27,6 +27,10 @@ enum class FailureKind {
   DeviceGone,        // an open serial device vanished
   Refused,           // nothing accepted the TCP connection
   LookupFailed,      // the name server did not answer a host name lookup
+  NoReader,          // a pipe (FIFO) nobody has open for reading
+  NoNewFile,         // the folder is there, but the system makes no file in it (/proc)
+  RecordLimit,       // the session record reached its size limit
+  ReaderBehind,      // the session record's reader does not keep up
 };
 
 struct Failure {
@@ -36,6 +40,11 @@ struct Failure {
 
 // The kind of an errno value, with the system's text for it.
 Failure FailureFromErrno(int error);
+// The same for a file at `path` that could not be opened, created or
+// written: where the errno alone would mislead, the path is looked at (a
+// FIFO without a reader gives ENXIO, a folder such as /proc that makes no
+// new file gives ENOENT, neither a missing device or folder).
+Failure FailureOfFile(const std::string& path, int error);
 
 // Why a serial device cannot be opened and the fix where there is one
 // (empty when none), as the window words them.

@@ -125,6 +125,13 @@ inline constexpr const char* kFilePermission =
 inline constexpr const char* kFileReadOnly =
     "A fájl csak olvasható (vagy csak olvasható fájlrendszeren van), a program nem írja felül.";
 inline constexpr const char* kFileNoSpace = "Megtelt a lemez (vagy elfogyott a kvóta).";
+inline constexpr const char* kFileNoReader =
+    "Ezen a néven csővezeték (FIFO) áll, és most senki sem olvassa.";
+inline constexpr const char* kFileNoReaderFix =
+    "Megoldás: előbb indítsa el a csővezeték olvasóját, vagy adjon meg közönséges fájlt.";
+inline constexpr const char* kFileNoNewFile =
+    "A mappa létezik, de a rendszer nem hoz létre benne új fájlt (ilyen például a /proc és a "
+    "/sys), így oda nem lehet menteni.";
 inline constexpr const char* kFileBusy = "A fájlt egy másik program foglalja.";
 inline constexpr const char* kFileNotRegular =
     "Ezen a néven nem közönséges fájl áll, hanem például mappa, csővezeték vagy eszköz.";
@@ -152,6 +159,12 @@ inline constexpr const char* kValueNotInCodePageFix =
 // line, the last line says what happens now.
 inline constexpr const char* kRecordUnwritable = "A munkamenet rögzítése nem írható fájlba:";
 inline constexpr const char* kRecordGoesOn = "A konzol rögzítés nélkül dolgozik tovább.";
+inline constexpr const char* kRecordLimit =
+    "A rögzítés elérte a munkamenetenkénti 1 GiB-os korlátot, ezért leállt; a fájl utolsó sora "
+    "(record-stopped) ezt jelzi. Új rögzítést a program újraindítása kezd.";
+inline constexpr const char* kRecordReaderBehind =
+    "A fájl olvasója (például egy csővezeték túlsó végén álló program) nem győzi olvasni a "
+    "sorokat: 1 MiB várt már rá, ezért a rögzítés leállt, hogy az ablak ne akadjon meg.";
 inline constexpr const char* kSettingsUnread =
     "A beállítási fájl nem olvasható be, ezért a program az alapbeállításokkal indul, és "
     "bezáráskor sem írja felül:";
@@ -178,7 +191,9 @@ inline constexpr const char* kSaveLogFileName = "zmtteszt-naplo.txt";
 inline constexpr const char* kLogNotSaved = "A naplót nem sikerült menteni ide:";
 inline constexpr const char* kLogNotSavedFix =
     "Megoldás: mentse a naplót egy olyan mappába, ahová van írási joga és van elég hely (például "
-    "a saját mappájába). A napló tartalma megmaradt az ablakban, és ott fájl nem keletkezett.";
+    "a saját mappájába). A napló tartalma megmaradt az ablakban, ott új fájl nem keletkezett, és "
+    "az "
+    "ott lévő korábbi fájl sem változott.";
 
 // Answers
 inline constexpr const char* kAnswerRefused = "Hibás parancs vagy paraméter!";
@@ -215,6 +230,11 @@ inline constexpr const char* kUsage =
 // Followed by the argument, then the hint.
 inline constexpr const char* kUnknownArgument = "zmtteszt: ismeretlen kapcsoló vagy argumentum: ";
 inline constexpr const char* kUnknownArgumentHint = " (a használatot a zmtteszt --help írja ki)";
+// An option given without its value: the option, the fix (the option again
+// with what it needs), then kUnknownArgumentHint.
+inline constexpr const char* kMissingValue = "zmtteszt: hiányzik a fájl neve a kapcsoló után: ";
+inline constexpr const char* kMissingValueFix = "; így adja meg: ";
+inline constexpr const char* kMissingFileName = " FÁJL";
 // Followed by the system's reason.
 inline constexpr const char* kOutputFailed = "zmtteszt: nem sikerült írni a szabványos kimenetre: ";
 
@@ -262,6 +282,7 @@ inline constexpr const char* kPollingStoppedRefused = "az eszköz elutasította 
 inline constexpr const char* kGraphWindowClosed = "a grafikon ablaka bezárult";
 inline constexpr const char* kGraphImageFailed = "Nem sikerült a képet menteni: ";
 inline constexpr const char* kGraphDataFailed = "Nem sikerült az adatokat menteni: ";
+inline constexpr const char* kGraphImageNotMade = "A képet nem sikerült PNG formába alakítani.";
 inline constexpr const char* kGraphCsvHeader = "idő,sorozat,érték";
 
 }  // namespace zmt::texts

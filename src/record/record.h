@@ -16,12 +16,13 @@ enum class RecordEvent {
   Command,     // one command and its answer
   ServiceOut,  // ":NORM;" written, or the device left service mode by itself
   // The window's session record adds what the operator sees and does.
-  LinkOpen,     // the link opened
-  LinkClose,    // the operator closed the link
-  Write,        // bytes written to the device; the service request by its caption only
-  Answer,       // one answer line and what the answer field showed once it was handled
-  Box,          // a message box and the button that closed it
-  ErrorReport,  // an error report and the operator's choice
+  LinkOpen,       // the link opened
+  LinkClose,      // the operator closed the link
+  Write,          // bytes written to the device; the service request by its caption only
+  Answer,         // one answer line and what the answer field showed once it was handled
+  Box,            // a message box and the button that closed it
+  ErrorReport,    // an error report and the operator's choice
+  RecordStopped,  // the record's last line, when it stopped at a limit
 };
 
 enum class Verdict {

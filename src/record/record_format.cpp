@@ -202,6 +202,8 @@ const char* EventKey(RecordEvent event) {
       return "box";
     case RecordEvent::ErrorReport:
       return "error-report";
+    case RecordEvent::RecordStopped:
+      return "record-stopped";
   }
   return "";
 }

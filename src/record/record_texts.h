@@ -13,6 +13,11 @@ inline constexpr const char* kBoxOk = "OK";
 // (a device that echoes the service request): the text could carry the code
 // in some form.
 inline constexpr const char* kMaskedText = "<hozzáférési kód, takarva>";
+// The window's record stops: its last line says why.
+inline constexpr const char* kRecordLimitReached =
+    "a rögzítés elérte a munkamenetenkénti 1 GiB-os korlátot, itt leállt";
+inline constexpr const char* kRecordReaderBehind =
+    "a rögzítés olvasója lemaradt (1 MiB várt rá), a rögzítés itt leállt";
 
 inline constexpr const char* kOk = "rendben";
 inline constexpr const char* kFailed = "NEM FELELT MEG";

@@ -9,6 +9,11 @@ namespace zmt {
 SessionRecorder::SessionRecorder(SessionRecordFile& file, Clock clock)
     : file_(file), clock_(std::move(clock)) {
   if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+  file_.SetLastLine([this](const std::string& why) {
+    Record record = Base(RecordEvent::RecordStopped);
+    record.detail = why;
+    return RecordJsonLine(record, clock_());
+  });
 }
 
 Record SessionRecorder::Base(RecordEvent event) const {

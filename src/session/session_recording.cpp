@@ -8,6 +8,7 @@ SessionRecording::SessionRecording(const std::string& path, ErrorPresenter& pres
       file_(path, [this](const Failure& why) { Warn(why); }),
       recorder_(file_, std::move(clock)) {
   observers_.Add(recorder_);
+  file_.SetOnWaiting([this] { FlushLater(); });
 }
 
 void SessionRecording::Attach(const FormControls& controls, Port& port, Scheduler& scheduler,
@@ -21,6 +22,20 @@ void SessionRecording::Attach(const FormControls& controls, Port& port, Schedule
   guard_ = &guard;
   warnings_ = &controls.box;
   if (untold_) Warn(*untold_);
+  if (file_.Waiting() > 0) FlushLater();
+}
+
+void SessionRecording::FlushLater() {
+  if (!scheduler_ || flushPosted_) return;
+  flushPosted_ = true;
+  // Often enough that a reader that keeps up sees each line within a
+  // moment, seldom enough to cost nothing while it does not.
+  constexpr std::int64_t kRetryMs = 20;
+  scheduler_->PostAfter(kRetryMs, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (alive.expired()) return;
+    flushPosted_ = false;
+    if (file_.Flush()) FlushLater();
+  });
 }
 
 FormControls SessionRecording::Controls() { return controls_->Controls(); }

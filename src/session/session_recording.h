@@ -35,6 +35,8 @@ class SessionRecording {
 
  private:
   void Warn(const Failure& why);
+  // Tries the lines waiting for the record's reader again a little later.
+  void FlushLater();
 
   SessionObservers observers_;
   ObservedErrorPresenter presenter_;
@@ -44,6 +46,9 @@ class SessionRecording {
   Scheduler* scheduler_ = nullptr;
   HandlerGuard* guard_ = nullptr;
   MessageBox* warnings_ = nullptr;
+  bool flushPosted_ = false;
+  // Work posted to the loop runs only while this is alive.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   SessionRecordFile file_;
   SessionRecorder recorder_;
   std::unique_ptr<ObservedControls> controls_;

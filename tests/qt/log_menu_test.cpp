@@ -84,6 +84,16 @@ class LogMenuTest : public QObject, test_support::StartedConsole {
   // Saves the log through the menu, choosing `path` in the file dialog;
   // `boxes` gets each box that opened after it: title|button|text.
   void SaveThroughMenu(const QString& path, QStringList& boxes, int* dialogs = nullptr) {
+    // The dialog's question whether to replace a file that is there opens
+    // inside its accept, while the closer's handler runs: a closer of its
+    // own says yes.
+    test_support::ModalCloser replace([] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      return box && qobject_cast<QFileDialog*>(box->parentWidget());
+    });
+    replace.onClose = [](QDialog* box) {
+      static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+    };
     test_support::ModalCloser closer;
     closer.onClose = [&](QDialog* dialog) {
       if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
@@ -211,6 +221,18 @@ class LogMenuTest : public QObject, test_support::StartedConsole {
     if (readOnly) {
       QCOMPARE(QDir(QString::fromStdString(where.string())).entryList(QDir::Files), QStringList());
     }
+  }
+
+  void aSaveWhereTheSystemMakesNoFileSaysWhy() {
+    // /proc is there, but the system makes no new file in it, for root or
+    // anyone else. The dialog adds its ".txt".
+    const QString why = QString::fromUtf8(texts::kFileNoNewFile);
+    QStringList boxes;
+    SaveThroughMenu(QStringLiteral("/proc/version"), boxes);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].contains(QStringLiteral("\n/proc/version.txt\n")), qPrintable(boxes[0]));
+    QVERIFY2(boxes[0].contains(why), qPrintable(boxes[0]));
+    QVERIFY2(!boxes[0].contains(QString::fromUtf8(texts::kFileNotFound)), qPrintable(boxes[0]));
   }
 
   void theDesignsBoxKeepsItsOwnTextsUnderQtsHungarian() {

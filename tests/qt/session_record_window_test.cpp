@@ -1,6 +1,10 @@
 // The real window keeping its session record against the device simulator
 // running as a separate process: the record holds each kind of event in
 // the order it happened, and the next session adds to it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -11,8 +15,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <csignal>
 
+#include "console/end_signals.h"
+#include "console/qt/close_on_signal.h"
 #include "core/texts.h"
 #include "support/box_reader.h"
 #include "support/console_under_test.h"
@@ -173,6 +182,57 @@ class SessionRecordWindowTest : public QObject, test_support::StartedConsole {
     }
     app.reset();
     QCOMPARE(Events(dir->Read("session.jsonl")), (QStringList{"box ", "box "}));
+  }
+
+  void aReaderThatStopsReadingNeverHoldsTheWindowNorItsEnd() {
+    NewFolder();
+    const std::string fifo = dir->Path("record.fifo");
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reader opens its end, then reads nothing until the warning.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    // A peer that floods the link with answer lines: megabytes of record,
+    // far more than the pipe and the record's wait hold.
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    const QByteArray flood = QByteArray("3300\r\n").repeated(40000);
+    connect(&peer, &QTcpServer::newConnection, this,
+            [&] { peer.nextPendingConnection()->write(flood); });
+    dir->Write("zmtteszt.ini",
+               "[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + std::to_string(peer.serverPort()) + "\n");
+    StartInFolder(fifo);
+    test_support::BoxReader boxes;
+    Click("chkTcp");
+    // The window goes on, and says once that the record stopped, and why.
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty(), 60000);
+    QVERIFY2(boxes.texts[0].contains(QString::fromUtf8(texts::kRecordReaderBehind)),
+             qPrintable(boxes.texts[0]));
+    QVERIFY(boxes.texts[0].contains(QString::fromStdString(fifo)));
+
+    // Once the reader reads again it gets whole lines, in order, up to the
+    // one that says the record stopped.
+    std::string got;
+    const auto drain = [&] {
+      char buffer[65536];
+      for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+        got.append(buffer, static_cast<std::size_t>(n));
+      }
+      return got.find("\"record-stopped\"") != std::string::npos;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drain(), 30000);
+    const QStringList events = Events(got);
+    QCOMPARE(events.first(), QStringLiteral("link-open "));
+    QCOMPARE(events.last(), QStringLiteral("record-stopped "));
+    QCOMPARE(events.count(QStringLiteral("answer ")), events.size() - 2);
+    QVERIFY(got.size() > (1 << 20));
+    QCOMPARE(boxes.texts.size(), 1);
+
+    // A SIGTERM still closes the window, as the program's own signals do.
+    CloseOnSignal closeOnSignal(app->Window(), end_signals::Install());
+    ::kill(::getpid(), SIGTERM);
+    QTRY_VERIFY(!w().isVisible());
+    app.reset();
+    ::close(reader);
   }
 };
 

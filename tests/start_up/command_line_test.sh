@@ -62,6 +62,9 @@ check "--help"    ""       closed 74 stderr "^zmtteszt: .*kimenet.*: Bad file de
 check "--bogus"   ""       file   64 stderr "^zmtteszt: ismeretlen .*: --bogus .*zmtteszt --help"
 check "-x --help" "$stale" file   64 stderr "^zmtteszt: ismeretlen .*: -x .*zmtteszt --help"
 check "COM1"      ""       file   64 stderr "^zmtteszt: ismeretlen .*: COM1 .*zmtteszt --help"
+# An option without its file is named as that, not as an unknown option.
+check "--record"  ""       file   64 stderr "^zmtteszt: hiányzik a fájl neve .*: --record; .*--record FÁJL .*zmtteszt --help"
+check "--record=" "$stale" file   64 stderr "^zmtteszt: hiányzik a fájl neve .*: --record; .*--record FÁJL .*zmtteszt --help"
 check "-style fusion -reverse --session s1 -qmljsdebugger=port:1" \
                   ""       file   1  stderr "^zmtteszt: nincs grafikus kijelző"
 check "-platform xcb -display" \

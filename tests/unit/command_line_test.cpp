@@ -40,9 +40,9 @@ TEST(CommandLine, QtOptionsPassAndTheFirstArgumentThatEndsTheProgramDecides) {
       {{"--record", "a.jsonl", "-reverse"}, Kind::Run, ""},
       {{"--record", "--help"}, Kind::Run, ""},
       {{"--record=a.jsonl"}, Kind::Run, ""},
-      {{"--record"}, Kind::Unknown, "--record"},
-      {{"--record", ""}, Kind::Unknown, "--record"},
-      {{"--record="}, Kind::Unknown, "--record="},
+      {{"--record"}, Kind::MissingValue, "--record"},
+      {{"--record", ""}, Kind::MissingValue, "--record"},
+      {{"--record="}, Kind::MissingValue, "--record"},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv{"zmtteszt"};

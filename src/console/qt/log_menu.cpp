@@ -2,16 +2,16 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
-#include <cerrno>
 
 #include "console/log_file_text.h"
 #include "console/qt/qt_text.h"
 #include "console/qt/spoken_menu.h"
+#include "console/whole_file_save.h"
 #include "core/failure.h"
 #include "core/texts.h"
 
@@ -60,21 +60,6 @@ void LogMenu::Popup(const QPoint& at) {
   menu->popup(at);
 }
 
-namespace {
-
-// Why QSaveFile failed: the system's reason where it left one, else what can
-// be seen of the target, else Qt's own words.
-Failure WhyNotWritten(const QString& path, int error, const QString& qtText) {
-  if (error != 0) return FailureFromErrno(error);
-  const QFileInfo target(path);
-  if (target.isDir()) return {FailureKind::NotRegularFile, ""};
-  if (target.exists() && !target.isWritable()) return {FailureKind::ReadOnly, ""};
-  if (!target.absoluteDir().exists()) return {FailureKind::NotFound, ""};
-  return {FailureKind::Other, FromQt(qtText)};
-}
-
-}  // namespace
-
 void LogMenu::Save() {
   QFileDialog dialog(log_->window(), ToQt(texts::kSaveLogTitle));
   dialog.setObjectName(QStringLiteral("saveLogDialog"));
@@ -92,21 +77,13 @@ void LogMenu::Save() {
   folder_ = QFileInfo(path).absolutePath();
 
   // Read once the dialog has closed: lines that came while it was open are
-  // saved too. QSaveFile writes beside the target and renames, so a failed
-  // or interrupted save leaves an older file whole and no partial one.
-  const std::string text = LogFileText(memo_.Lines());
-  QSaveFile file(path);
-  errno = 0;
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(text.data(), static_cast<qint64>(text.size())) ==
-                           static_cast<qint64>(text.size()) &&
-                       file.commit();
-  if (written) return;
-  const int error = errno;
-  const QString qtText = file.errorString();
-  file.cancelWriting();
-  box_->Show(MessageKind::Warning, DescribeLogNotSaved(FromQt(QDir::toNativeSeparators(path)),
-                                                       WhyNotWritten(path, error, qtText)));
+  // saved too. Saved whole or not at all: a failed save leaves an older file
+  // as it was and no partial one.
+  const std::optional<Failure> failure =
+      SaveWholeFile(QFile::encodeName(path).toStdString(), LogFileText(memo_.Lines()));
+  if (!failure) return;
+  box_->Show(MessageKind::Warning,
+             DescribeLogNotSaved(FromQt(QDir::toNativeSeparators(path)), *failure));
 }
 
 }  // namespace zmt

@@ -1,20 +1,22 @@
 #include "graph/qt/graph_window.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSpinBox>
 
 #include "console/qt/qt_controls.h"
 #include "console/qt/qt_text.h"
+#include "console/whole_file_save.h"
 #include "core/texts.h"
 #include "graph/csv_export.h"
 #include "graph/log_reading.h"
@@ -28,6 +30,12 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const char* text) {
   button->setObjectName(QString::fromLatin1(name));
   button->setAccessibleName(ToQt(text));
   return button;
+}
+
+// Why a save failed, in the words the other file reports use; empty when
+// it did not.
+QString WhyNotSaved(const std::optional<Failure>& failure) {
+  return failure ? ToQt(DescribeFileFailure(*failure)) : QString();
 }
 
 }  // namespace
@@ -176,30 +184,19 @@ QString GraphWindow::SaveImage(const QString& path) {
     QPainter painter(&image);
     canvas_->Paint(painter, image.rect());
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (!image.save(&file, "PNG")) {
-    file.cancelWriting();
-    return file.errorString();
-  }
-  if (!file.commit()) return file.errorString();
-  return {};
+  // Made in memory first, so the file's writes are all ours to check.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return ToQt(texts::kGraphImageNotMade);
+  return WhyNotSaved(SaveWholeFile(QFile::encodeName(path).toStdString(),
+                                   std::string_view(png.constData(), png.size())));
 }
 
 QString GraphWindow::SaveData(const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  const bool written = WriteCsv(store_, originEpochMs_, [&](std::string_view piece) {
-    return file.write(piece.data(), static_cast<qint64>(piece.size())) ==
-           static_cast<qint64>(piece.size());
-  });
-  if (!written) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit()) return file.errorString();
-  return {};
+  WholeFileSave file(QFile::encodeName(path).toStdString());
+  WriteCsv(store_, originEpochMs_, [&](std::string_view piece) { return file.Write(piece); });
+  return WhyNotSaved(file.Commit());
 }
 
 void GraphWindow::WarnAndStopPolling(const std::string& text) {
