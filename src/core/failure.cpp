@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/integer_text.h"
+#include "core/port.h"
 #include "core/texts.h"
 #include "core/utf8.h"
 
@@ -103,6 +104,13 @@ std::string DescribeTcpFailure(const std::string& address, const std::string& po
              texts::kTcpLookupFailedFix;
     case FailureKind::Refused:
       return text + texts::kTcpRefused + SystemLine(failure) + "\n" + texts::kTcpRefusedFix;
+    case FailureKind::Unreachable:
+      return text + texts::kTcpUnreachable + SystemLine(failure) + "\n" + texts::kTcpRefusedFix;
+    case FailureKind::ConnectTimedOut:
+      return text + texts::kTcpNoAnswerBefore + std::to_string(kConnectWaitMs / 1000) +
+             texts::kTcpNoAnswerAfter + "\n" + texts::kTcpRefusedFix;
+    case FailureKind::ConnectFailed:
+      return text + texts::kTcpNotConnected + SystemLine(failure) + "\n" + texts::kTcpRefusedFix;
     default:
       return text + (failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText);
   }

@@ -26,6 +26,9 @@ enum class FailureKind {
   ChangedWhileOpen,  // another address or port while the link is open
   DeviceGone,        // an open serial device vanished
   Refused,           // nothing accepted the TCP connection
+  Unreachable,       // no route to the TCP address: host or network unreachable
+  ConnectTimedOut,   // the TCP connect went unanswered for kConnectWaitMs
+  ConnectFailed,     // the TCP connect failed otherwise; the system's text says how
   LookupFailed,      // the name server did not answer a host name lookup
 };
 

@@ -108,6 +108,17 @@ inline constexpr const char* kTcpConnectFailed = "A TCP/IP kapcsolat nem jött l
 inline constexpr const char* kTcpRefused =
     "A távoli fél elutasította a kapcsolatot: ezen a címen és porton nem fogad kapcsolatot "
     "semmi (nem fut az eszköz vagy a szimulátor, vagy más a port).";
+inline constexpr const char* kTcpUnreachable =
+    "A cím nem érhető el: nincs út a géphez vagy a hálózatához (az eszköz ki van kapcsolva, más "
+    "hálózaton van, vagy ennek a gépnek nincs hálózati kapcsolata).";
+// Between them, how many seconds the connect was given.
+inline constexpr const char* kTcpNoAnswerBefore = "A távoli fél ";
+inline constexpr const char* kTcpNoAnswerAfter =
+    " másodperc alatt sem válaszolt a kapcsolódásra: az eszköz ki van kapcsolva, más hálózaton "
+    "van, vagy egy tűzfal eldobja a csomagokat.";
+inline constexpr const char* kTcpNotConnected =
+    "A kapcsolódás nem sikerült; az okát a rendszer üzenete mondja meg.";
+// Below every TCP connect failure: what to check, and what comes next.
 inline constexpr const char* kTcpRefusedFix =
     "Megoldás: ellenőrizze a címet és a portot. A következő szervízmód kérés újra kapcsolódik; "
     "más címhez vagy porthoz törölje a TCP/IP jelölőnégyzet jelölését, javítsa a mezőket, és "
