@@ -4,9 +4,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <QTranslator>
 
 #include "protocol/service_frame.h"
 #include "support/simulator.h"
@@ -278,6 +280,26 @@ class ZmtctlProcess : public QObject {
     QCOMPARE(run.ExitCode(), 2);
     QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "link link-lost"}));
     QVERIFY(run.Records().last()["detail"].toString().contains("nem ment ki"));
+  }
+
+  // The readable line gives the system's reason as the window does (Qt's
+  // Hungarian words), and the lines of what happened stay apart.
+  void aFailedLinkReadsInHungarianLineByLine() {
+    QTranslator qtTexts;
+    QVERIFY2(qtTexts.load("qtbase_hu", QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
+             "Qt's Hungarian catalogue (qt6-translations-l10n) is not installed");
+    const QString refused = qtTexts.translate("QNativeSocketEngine", "Connection refused");
+    QVERIFY(!refused.isEmpty());
+    TempDir dir;
+    const std::string port = ClosedPort();
+    Zmtctl run(dir, {"--tcp", Tcp(port), "--address", "0", "GP"});
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 3);
+    const QString line = QString::fromUtf8(run.Out()).trimmed();
+    QVERIFY2(
+        line.contains(QString::fromUtf8("A TCP/IP kapcsolat nem jött létre! | Cím: 127.0.0.1")),
+        qPrintable(line));
+    QVERIFY2(line.contains("| A rendszer üzenete: " + refused + " | "), qPrintable(line));
   }
 
   void exactBytesOnTheWire() {
