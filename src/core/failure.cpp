@@ -58,6 +58,9 @@ SerialFailureWords WordSerialFailure(const Failure& failure) {
       return {texts::kSerialPermission, texts::kSerialPermissionFix};
     case FailureKind::Busy:
       return {texts::kSerialBusy, ""};
+    case FailureKind::StaleLock:
+      return {texts::kSerialStaleLock + ("\n" + failure.file) + SystemLine(failure),
+              texts::kSerialStaleLockFixBefore + failure.file + texts::kSerialStaleLockFixAfter};
     case FailureKind::NoSuchPort:
       return {texts::kSerialNoSuchPort, ""};
     case FailureKind::SettingsRefused:

@@ -77,6 +77,12 @@ inline constexpr const char* kSerialPermissionFix =
 inline constexpr const char* kSerialBusy =
     "Az eszköz foglalt: egy másik program (vagy a konzol egy másik példánya) használja. Zárja "
     "be azt, majd próbálja újra.";
+// Followed by the lock file's path; the fix names it between its two parts.
+inline constexpr const char* kSerialStaleLock =
+    "Az eszközt egy ottmaradt zárolófájl jelöli foglaltnak: a program, amely létrehozta, már nem "
+    "fut (például leállították vagy összeomlott), a fájlt pedig ez a program nem törölheti:";
+inline constexpr const char* kSerialStaleLockFixBefore = "Megoldás: törölje a fájlt (sudo rm ";
+inline constexpr const char* kSerialStaleLockFixAfter = "), majd próbálja újra.";
 inline constexpr const char* kSerialSettingsRefused =
     "Az eszköz nem fogadta el az átviteli beállításokat (sebesség, 8 adatbit, paritás nélkül, "
     "1 stopbit).";

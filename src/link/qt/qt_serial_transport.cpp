@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "link/serial_lock.h"
+
 namespace zmt {
 namespace {
 
@@ -37,9 +39,34 @@ QtSerialTransport::~QtSerialTransport() {
   serial_->deleteLater();
 }
 
+namespace {
+
+// A device that would open but for a lock file whose process runs no more:
+// Qt removes such a lock only when it may write the file, so one left by
+// another user (or read-only) blocks the device for good. Removed here where
+// the folder allows it, and said plainly where it does not.
+std::optional<Failure> StaleLockFailure(const std::string& path, bool& removed) {
+  removed = false;
+  const std::string lock = SerialLockPath(path);
+  if (lock.empty() || CheckLockHolder(lock) != LockHolder::Gone) return std::nullopt;
+  if (::unlink(lock.c_str()) == 0) {
+    removed = true;
+    return std::nullopt;
+  }
+  return Failure{FailureKind::StaleLock, FailureFromErrno(errno).systemText, lock};
+}
+
+}  // namespace
+
 std::optional<Failure> QtSerialTransport::Open(const std::string& path, std::int32_t baud) {
   serial_->setPortName(QString::fromStdString(path));
-  if (!serial_->open(QIODevice::ReadWrite)) {
+  bool opened = serial_->open(QIODevice::ReadWrite);
+  if (!opened && SerialOpenFailureKind(serial_->error(), path) == FailureKind::Busy) {
+    bool removed = false;
+    if (auto stale = StaleLockFailure(path, removed)) return stale;
+    if (removed) opened = serial_->open(QIODevice::ReadWrite);
+  }
+  if (!opened) {
     return Failure{SerialOpenFailureKind(serial_->error(), path),
                    serial_->errorString().toStdString()};
   }
