@@ -83,6 +83,16 @@ std::string DescribeSerialFailure(int comNumber, const std::string& device,
       device.empty() ? texts::kFailedComNumber + std::to_string(comNumber)
       : byPath       ? texts::kFailedDevice + device
                      : texts::kFailedDevice + device + " (COM " + std::to_string(comNumber) + ")";
+  if (failure.kind == FailureKind::WriteFailed) {
+    // The design's report of a write the port could not make, then why and
+    // what to do; the system's words come from the port's last call, which
+    // need not be the write, so they follow only as the system's.
+    const std::string where = device.empty() ? "COM " + std::to_string(comNumber)
+                              : byPath       ? device
+                                             : device + " (COM " + std::to_string(comNumber) + ")";
+    return "Unable to write to " + where + "\n" + texts::kSerialWriteFailed + SystemLine(failure) +
+           "\n" + texts::kSerialGoneFix;
+  }
   SerialFailureWords words = WordSerialFailure(failure);
   if (byPath && failure.kind == FailureKind::NotFound) words.fix = texts::kSerialPathNotFoundFix;
   text += '\n' + words.why;

@@ -24,7 +24,8 @@ inline constexpr int kConnectWaitMs = 5000;
 // How an open link ended without the console closing it.
 struct LinkLoss {
   enum class Kind {
-    SerialDeviceGone,    // the device vanished: an adapter pulled out, a device switched off
+    SerialDeviceGone,    // the device vanished (an adapter pulled out, a device switched
+                         // off) or refused what was written to it
     TcpNotConnected,     // the connection never came up: refused, no route, or no answer
     TcpDropped,          // the connection was up: the peer closed or reset it
     TcpNameNotResolved,  // the host name, looked up after the open, did not resolve

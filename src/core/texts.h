@@ -107,6 +107,10 @@ inline constexpr const char* kSerialLinkLost = "A soros kapcsolat megszakadt!";
 inline constexpr const char* kSerialGone =
     "Az eszköz eltűnt: valószínűleg kihúzták az USB soros átalakítót, vagy kikapcsolták az "
     "eszközt.";
+// Below "Unable to write to <device>".
+inline constexpr const char* kSerialWriteFailed =
+    "Az eszköz nem fogadta el, amit a konzol küldött: valószínűleg kihúzták az USB soros "
+    "átalakítót, kikapcsolták az eszközt, vagy hibás az eszköz illesztőprogramja.";
 inline constexpr const char* kSerialGoneFix =
     "Megoldás: csatlakoztassa újra az eszközt, majd jelölje be újra a Soros port "
     "jelölőnégyzetet.";

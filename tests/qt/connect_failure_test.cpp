@@ -4,12 +4,6 @@
 // request, as a firewall that drops packets does). The test runs in a
 // network namespace of its own (support/with_own_network.sh), in which
 // 127.0.0.2 has no route and nothing beyond loopback is routed.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -17,12 +11,12 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
-#include <vector>
 
 #include "core/port.h"
 #include "core/texts.h"
 #include "support/box_reader.h"
 #include "support/console_under_test.h"
+#include "support/silent_listener.h"
 #include "support/temp_dir.h"
 
 namespace zmt {
@@ -35,42 +29,6 @@ namespace {
 const QColor kRed(255, 0, 0);
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
-
-// A loopback listener that never takes a connection: its accept queue (one
-// place, backlog 0) is filled, so the system drops every further connection
-// request without a word, and a connect to it is never answered.
-class SilentListener {
- public:
-  SilentListener() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 0) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      qFatal("no listener");
-    }
-    port_ = ntohs(address.sin_port);
-    for (int i = 0; i < 2; ++i) {
-      const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-      ::fcntl(filler, F_SETFL, O_NONBLOCK);
-      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-      fillers_.push_back(filler);
-    }
-  }
-  ~SilentListener() {
-    for (const int filler : fillers_) ::close(filler);
-    ::close(listener_);
-  }
-  std::string Port() const { return std::to_string(port_); }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::vector<int> fillers_;
-};
 
 std::string ClosedPort() {
   QTcpServer probe;
@@ -96,7 +54,7 @@ void AddTheWays() {
 class ConnectFailureTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
-  SilentListener silent;
+  test_support::SilentListener silent;
 
   // The address column's host and a port that fails there.
   std::pair<std::string, std::string> Target(const QString& address) {

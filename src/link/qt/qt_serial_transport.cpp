@@ -86,6 +86,12 @@ void QtSerialTransport::OnError(QSerialPort::SerialPortError error) {
   if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
     listener_.Lost(LinkLoss::Kind::SerialDeviceGone,
                    {FailureKind::DeviceGone, serial_->errorString().toStdString()});
+  } else if (error == QSerialPort::WriteError) {
+    // What was written did not reach the device (Qt writes from its buffer
+    // on the loop, so this comes after Write has returned): the link is no
+    // link, and what the console sends next would go the same way.
+    listener_.Lost(LinkLoss::Kind::SerialDeviceGone,
+                   {FailureKind::WriteFailed, serial_->errorString().toStdString()});
   }
 }
 
@@ -109,7 +115,13 @@ std::optional<Failure> QtSerialTransport::ApplySettings(std::int32_t baud) {
 }
 
 void QtSerialTransport::Write(std::string_view bytes) {
-  serial_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  // Qt takes the whole text into its buffer while the device is open; a
+  // refusal ends the link as a failed write, told like any other.
+  if (serial_->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+      static_cast<qint64>(bytes.size())) {
+    listener_.Lost(LinkLoss::Kind::SerialDeviceGone,
+                   {FailureKind::WriteFailed, serial_->errorString().toStdString()});
+  }
 }
 
 void QtSerialTransport::Pull(std::size_t room, ReceiveQueue& queue) {
