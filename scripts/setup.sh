@@ -11,7 +11,8 @@ packages=(
   qt6-translations-l10n
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libqt6test6 libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db clang-format)
+  packages+=(libqt6test6 libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db clang-format
+    iproute2)
 fi
 
 # Callers that need more (the fuzz script: clang) name it here.

@@ -29,6 +29,7 @@
 #include "ctl/summary_table.h"
 #include "event/error_reporter.h"
 #include "event/handler_guard.h"
+#include "event/qt/qt_own_texts.h"
 #include "event/qt/qt_scheduler.h"
 
 namespace {
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
     // exchange and CPU per device. One left set by the caller stands.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
+    // The system's reasons in Hungarian, as the window gives them.
+    const zmt::QtOwnTexts qtOwnTexts;
     zmt::QtScheduler scheduler;
     zmt::ctl::StderrPresenter presenter;
     zmt::ErrorReporter reporter(scheduler, presenter);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/integer_text.h"
+#include "core/port.h"
 #include "core/texts.h"
 #include "core/utf8.h"
 
@@ -78,6 +79,9 @@ SerialFailureWords WordSerialFailure(const Failure& failure) {
       return {texts::kSerialPermission, texts::kSerialPermissionFix};
     case FailureKind::Busy:
       return {texts::kSerialBusy, ""};
+    case FailureKind::StaleLock:
+      return {texts::kSerialStaleLock + ("\n" + failure.file) + SystemLine(failure),
+              texts::kSerialStaleLockFixBefore + failure.file + texts::kSerialStaleLockFixAfter};
     case FailureKind::NoSuchPort:
       return {texts::kSerialNoSuchPort, ""};
     case FailureKind::SettingsRefused:
@@ -100,6 +104,16 @@ std::string DescribeSerialFailure(int comNumber, const std::string& device,
       device.empty() ? texts::kFailedComNumber + std::to_string(comNumber)
       : byPath       ? texts::kFailedDevice + device
                      : texts::kFailedDevice + device + " (COM " + std::to_string(comNumber) + ")";
+  if (failure.kind == FailureKind::WriteFailed) {
+    // The design's report of a write the port could not make, then why and
+    // what to do; the system's words come from the port's last call, which
+    // need not be the write, so they follow only as the system's.
+    const std::string where = device.empty() ? "COM " + std::to_string(comNumber)
+                              : byPath       ? device
+                                             : device + " (COM " + std::to_string(comNumber) + ")";
+    return "Unable to write to " + where + "\n" + texts::kSerialWriteFailed + SystemLine(failure) +
+           "\n" + texts::kSerialGoneFix;
+  }
   SerialFailureWords words = WordSerialFailure(failure);
   if (byPath && failure.kind == FailureKind::NotFound) words.fix = texts::kSerialPathNotFoundFix;
   text += '\n' + words.why;
@@ -124,6 +138,13 @@ std::string DescribeTcpFailure(const std::string& address, const std::string& po
              texts::kTcpLookupFailedFix;
     case FailureKind::Refused:
       return text + texts::kTcpRefused + SystemLine(failure) + "\n" + texts::kTcpRefusedFix;
+    case FailureKind::Unreachable:
+      return text + texts::kTcpUnreachable + SystemLine(failure) + "\n" + texts::kTcpRefusedFix;
+    case FailureKind::ConnectTimedOut:
+      return text + texts::kTcpNoAnswerBefore + std::to_string(kConnectWaitMs / 1000) +
+             texts::kTcpNoAnswerAfter + "\n" + texts::kTcpRefusedFix;
+    case FailureKind::ConnectFailed:
+      return text + texts::kTcpNotConnected + SystemLine(failure) + "\n" + texts::kTcpRefusedFix;
     default:
       return text + (failure.systemText.empty() ? "?" : texts::kSystemSays + failure.systemText);
   }

@@ -12,6 +12,7 @@ enum class FailureKind {
   NotFound,          // no such device, file or folder
   PermissionDenied,  // the user may not
   Busy,              // another program holds the device
+  StaleLock,         // a lock file left by a process that runs no more, which may not be removed
   ReadOnly,          // a read-only file or file system
   NoSpace,           // the disk or the user's quota is full
   NotRegularFile,    // a folder, a pipe or a device where a file belongs
@@ -25,7 +26,11 @@ enum class FailureKind {
   BadTcpPort,        // neither a port number nor a known service name
   ChangedWhileOpen,  // another address or port while the link is open
   DeviceGone,        // an open serial device vanished
+  WriteFailed,       // an open serial device refused what was written to it
   Refused,           // nothing accepted the TCP connection
+  Unreachable,       // no route to the TCP address: host or network unreachable
+  ConnectTimedOut,   // the TCP connect went unanswered for kConnectWaitMs
+  ConnectFailed,     // the TCP connect failed otherwise; the system's text says how
   LookupFailed,      // the name server did not answer a host name lookup
   NoReader,          // a pipe (FIFO) nobody has open for reading
   NoNewFile,         // the folder is there, but the system makes no file in it (/proc)
@@ -34,8 +39,11 @@ enum class FailureKind {
 };
 
 struct Failure {
-  FailureKind kind = FailureKind::Other;
+  Failure(FailureKind kind = FailureKind::Other, std::string systemText = "", std::string file = "")
+      : kind(kind), systemText(std::move(systemText)), file(std::move(file)) {}
+  FailureKind kind;
   std::string systemText;  // the system's own words, when there are any
+  std::string file;        // the file it is about, where that is not the one opened
 };
 
 // The kind of an errno value, with the system's text for it.

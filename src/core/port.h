@@ -12,11 +12,21 @@ namespace zmt {
 
 enum class DeviceLayer { dlWin32, dlWinsock };  // serial / TCP
 
+// How long a TCP connect may go unanswered before the link counts as not
+// opened. A device server on the bench's network answers in milliseconds,
+// and within this wait the system sends its connection request three times
+// (at 0, 1 and 3 seconds), so a packet or two lost on the way does not fail
+// the link. It is shorter than the six seconds a service request waits for
+// its confirmation, so a request sent while the link is still connecting is
+// ended by the link's own failure rather than by "Az eszköz nem található!".
+inline constexpr int kConnectWaitMs = 5000;
+
 // How an open link ended without the console closing it.
 struct LinkLoss {
   enum class Kind {
-    SerialDeviceGone,    // the device vanished: an adapter pulled out, a device switched off
-    TcpRefused,          // the connection never came up: nothing accepted it
+    SerialDeviceGone,    // the device vanished (an adapter pulled out, a device switched
+                         // off) or refused what was written to it
+    TcpNotConnected,     // the connection never came up: refused, no route, or no answer
     TcpDropped,          // the connection was up: the peer closed or reset it
     TcpNameNotResolved,  // the host name, looked up after the open, did not resolve
   };
@@ -61,8 +71,9 @@ class Port {
   virtual void SetOnTriggerAvail(TriggerAvail handler) = 0;
 
   // Raised after an open link has ended by itself and the port has closed
-  // (Open() is false by then): the serial device vanished, or the TCP
-  // connection was refused, reset or closed by the peer. Once per loss, from
+  // (Open() is false by then): the serial device vanished or refused a
+  // write, the TCP connection did not come up (refused, no route, no answer
+  // within kConnectWaitMs), or it was reset or closed by the peer. Once per loss, from
   // the event loop, never from inside another of the port's events; a loss
   // the port has been opened again since is not raised.
   using LinkLost = std::function<void(Port& cp, const LinkLoss& loss)>;

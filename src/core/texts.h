@@ -77,6 +77,12 @@ inline constexpr const char* kSerialPermissionFix =
 inline constexpr const char* kSerialBusy =
     "Az eszköz foglalt: egy másik program (vagy a konzol egy másik példánya) használja. Zárja "
     "be azt, majd próbálja újra.";
+// Followed by the lock file's path; the fix names it between its two parts.
+inline constexpr const char* kSerialStaleLock =
+    "Az eszközt egy ottmaradt zárolófájl jelöli foglaltnak: a program, amely létrehozta, már nem "
+    "fut (például leállították vagy összeomlott), a fájlt pedig ez a program nem törölheti:";
+inline constexpr const char* kSerialStaleLockFixBefore = "Megoldás: törölje a fájlt (sudo rm ";
+inline constexpr const char* kSerialStaleLockFixAfter = "), majd próbálja újra.";
 inline constexpr const char* kSerialSettingsRefused =
     "Az eszköz nem fogadta el az átviteli beállításokat (sebesség, 8 adatbit, paritás nélkül, "
     "1 stopbit).";
@@ -101,6 +107,10 @@ inline constexpr const char* kSerialLinkLost = "A soros kapcsolat megszakadt!";
 inline constexpr const char* kSerialGone =
     "Az eszköz eltűnt: valószínűleg kihúzták az USB soros átalakítót, vagy kikapcsolták az "
     "eszközt.";
+// Below "Unable to write to <device>".
+inline constexpr const char* kSerialWriteFailed =
+    "Az eszköz nem fogadta el, amit a konzol küldött: valószínűleg kihúzták az USB soros "
+    "átalakítót, kikapcsolták az eszközt, vagy hibás az eszköz illesztőprogramja.";
 inline constexpr const char* kSerialGoneFix =
     "Megoldás: csatlakoztassa újra az eszközt, majd jelölje be újra a Soros port "
     "jelölőnégyzetet.";
@@ -108,6 +118,17 @@ inline constexpr const char* kTcpConnectFailed = "A TCP/IP kapcsolat nem jött l
 inline constexpr const char* kTcpRefused =
     "A távoli fél elutasította a kapcsolatot: ezen a címen és porton nem fogad kapcsolatot "
     "semmi (nem fut az eszköz vagy a szimulátor, vagy más a port).";
+inline constexpr const char* kTcpUnreachable =
+    "A cím nem érhető el: nincs út a géphez vagy a hálózatához (az eszköz ki van kapcsolva, más "
+    "hálózaton van, vagy ennek a gépnek nincs hálózati kapcsolata).";
+// Between them, how many seconds the connect was given.
+inline constexpr const char* kTcpNoAnswerBefore = "A távoli fél ";
+inline constexpr const char* kTcpNoAnswerAfter =
+    " másodperc alatt sem válaszolt a kapcsolódásra: az eszköz ki van kapcsolva, más hálózaton "
+    "van, vagy egy tűzfal eldobja a csomagokat.";
+inline constexpr const char* kTcpNotConnected =
+    "A kapcsolódás nem sikerült; az okát a rendszer üzenete mondja meg.";
+// Below every TCP connect failure: what to check, and what comes next.
 inline constexpr const char* kTcpRefusedFix =
     "Megoldás: ellenőrizze a címet és a portot. A következő szervízmód kérés újra kapcsolódik; "
     "más címhez vagy porthoz törölje a TCP/IP jelölőnégyzet jelölését, javítsa a mezőket, és "

@@ -81,6 +81,25 @@ void LinkClick(const Console& link, const LinkSide& side) {
   }
 }
 
+// A service request written to a link that never came up went nowhere:
+// waiting on for its confirmation would only add "Az eszköz nem található!"
+// to the warning that says why. It ends as its timeout ends it, without that
+// box, and without the reconnect of a click pass (the untick's click is
+// swallowed as a refused click's is).
+void EndRequestThatWentNowhere(const Console& link) {
+  if (!link.state.WaitingForService) return;
+  const auto& c = link.c;
+  link.state.WaitingForService = false;
+  c.tmr0.SetEnabled(false);
+  c.tmr1.SetEnabled(false);
+  c.pb1.SetVisible(false);
+  c.btnSend.SetEnabled(true);
+  if (c.chkService.Checked()) {
+    c.chkService.SetTag(1);
+    c.chkService.SetChecked(false);
+  }
+}
+
 }  // namespace
 
 void SerialLinkClick(const Console& link) {
@@ -114,13 +133,15 @@ void LinkLost(const Console& link, const LinkLoss& loss) {
       c.box.Show(MessageKind::Warning,
                  std::string(texts::kSerialLinkLost) + "\n" + loss.description);
       return;
-    case LinkLoss::Kind::TcpRefused:
+    case LinkLoss::Kind::TcpNotConnected:
       c.shpTCP.SetBrushColour(kIndicatorOff);
+      EndRequestThatWentNowhere(link);
       c.box.Show(MessageKind::Warning,
                  std::string(texts::kTcpConnectFailed) + "\n" + loss.description);
       return;
     case LinkLoss::Kind::TcpNameNotResolved:
       // The open failed after all: its failure path, as if it had failed at once.
+      EndRequestThatWentNowhere(link);
       c.box.Show(MessageKind::Error, std::string(texts::kTcpOpenFailed) + "\n" + loss.description);
       c.chkTcp.SetChecked(false);
       UntickTcp(link);  // taken here when a request outstanding refused the untick

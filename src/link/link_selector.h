@@ -17,10 +17,12 @@ void ReopenLostTcpLink(const Console& link);
 
 // The link ended by itself (the port has closed): the window shows it.
 // A vanished serial device is reported once and leaves the link as the
-// operator's untick of "Soros port" does; a refused TCP connection is
-// reported and its indicator turns red with the box still ticked, so the
-// next service request connects again; a dropped one only turns red; a host
-// name that did not resolve ends as a failed open of "TCP/IP" does.
+// operator's untick of "Soros port" does; a TCP connection that did not
+// come up (refused, no route, no answer) is reported and its indicator turns
+// red with the box still ticked, so the next service request connects again;
+// a dropped one only turns red; a host name that did not resolve ends as a
+// failed open of "TCP/IP" does. A service request outstanding on a link
+// that never came up ends with that report, not with a second one later.
 void LinkLost(const Console& link, const LinkLoss& loss);  // ApdWSPLinkLost
 
 }  // namespace zmt

@@ -111,6 +111,22 @@ void AppendCsvField(std::string& out, std::string_view text) {
 // start a line that is none.
 std::string OneLine(std::string_view text) { return BlankControls(text, false); }
 
+// The lines of a detail (what happened, where, the system's words, what
+// now) on the record's one line, each still readable as its own.
+std::string DetailOneLine(std::string_view detail) {
+  std::string joined;
+  for (std::size_t at = 0; at <= detail.size();) {
+    std::size_t end = detail.find('\n', at);
+    if (end == std::string_view::npos) end = detail.size();
+    std::string_view part = detail.substr(at, end - at);
+    if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+    if (!joined.empty() && !part.empty()) joined.append(" | ");
+    joined.append(part);
+    at = end + 1;
+  }
+  return OneLine(joined);
+}
+
 std::string CommandShown(const Record& record) {
   if (record.event == RecordEvent::ServiceIn) return record_texts::kServiceRequest;
   if (record.event == RecordEvent::Link) return record_texts::kLink;
@@ -260,7 +276,7 @@ std::string RecordTextLine(const Record& record, RecordTime time) {
   line.append("  ").append(OneLine(CommandShown(record)));
   if (!record.answer.empty()) line.append("  ").append(OneLine(record.answer));
   line.append("  ").append(VerdictText(record.verdict));
-  if (!record.detail.empty()) line.append(": ").append(OneLine(record.detail));
+  if (!record.detail.empty()) line.append(": ").append(DetailOneLine(record.detail));
   return line;
 }
 

@@ -258,14 +258,14 @@ void DeviceRun::Unsolicited(std::string_view line, bool wasCut) {
 void DeviceRun::OnLinkLost(const LinkLoss& loss) {
   if (phase_ == Phase::Done) return;
   Record record = Base(RecordEvent::Link);
-  const bool neverUp =
-      loss.kind == LinkLoss::Kind::TcpRefused || loss.kind == LinkLoss::Kind::TcpNameNotResolved;
+  const bool neverUp = loss.kind == LinkLoss::Kind::TcpNotConnected ||
+                       loss.kind == LinkLoss::Kind::TcpNameNotResolved;
   record.verdict = neverUp ? Verdict::LinkFailed : Verdict::LinkLost;
   switch (loss.kind) {
     case LinkLoss::Kind::SerialDeviceGone:
       record.detail = texts::kSerialLinkLost;
       break;
-    case LinkLoss::Kind::TcpRefused:
+    case LinkLoss::Kind::TcpNotConnected:
       record.detail = texts::kTcpConnectFailed;
       break;
     case LinkLoss::Kind::TcpDropped:

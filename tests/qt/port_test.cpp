@@ -16,6 +16,7 @@
 #include "support/modal_closer.h"
 #include "support/pty_pair.h"
 #include "support/recording_presenter.h"
+#include "support/silent_listener.h"
 #include "support/telnet_peer.h"
 #include "support/telnet_streams.h"
 #include "support/temp_dir.h"
@@ -257,6 +258,31 @@ class PortTest : public QObject {
     QCOMPARE(peer.Connections(), 2);
     port->Write("x");
     QCOMPARE(peer.Received(1), std::string("x"));
+  }
+
+  // A connect nobody answers: what is written meanwhile waits with it; once
+  // the connect's bound has passed, the loss is told once, as a link that
+  // did not open, the port is closed, and a further write is refused aloud
+  // rather than dropped in silence.
+  void tcpAWriteToAConnectThatNeverCameUpIsNotDroppedInSilence() {
+    test_support::SilentListener silent;
+    QtPort port(guard, SerialDevices{});
+    port.SetDeviceLayer(DeviceLayer::dlWinsock);
+    port.SetWsAddress("127.0.0.1");
+    port.SetWsPort(silent.Port());
+    std::vector<LinkLoss> losses;
+    port.SetOnLinkLost([&](Port&, const LinkLoss& loss) { losses.push_back(loss); });
+    port.SetOpen(true);
+    port.Write(":VER;");
+    QVERIFY(port.Open());
+    QTRY_COMPARE_WITH_TIMEOUT(losses.size(), std::size_t{1}, kConnectWaitMs + 5000);
+    QCOMPARE(losses[0].kind, LinkLoss::Kind::TcpNotConnected);
+    QVERIFY2(losses[0].description.find(texts::kTcpNoAnswerBefore) != std::string::npos,
+             losses[0].description.c_str());
+    QVERIFY(!port.Open());
+    QVERIFY_THROWS_EXCEPTION(PortNotOpenError, port.Write(":VER;"));
+    QTest::qWait(100);
+    QCOMPARE(losses.size(), std::size_t{1});
   }
 
   // A device that sends a long answer and closes: every byte it sent before

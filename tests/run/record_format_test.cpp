@@ -147,5 +147,19 @@ TEST_F(RecordFormat, TextLineReadsAsTheOperatorSaysIt) {
             "NEM FELELT MEG: várt: address=8, jött: 7");
 }
 
+// A detail of several lines (what ended the link, where, why, what now)
+// keeps its lines apart on the one line, or the system's words run into the
+// next sentence.
+TEST_F(RecordFormat, TextLineKeepsTheLinesOfADetailApart) {
+  Record r = gp_;
+  r.verdict = Verdict::LinkLost;
+  r.detail = "A TCP/IP kapcsolat megszakadt.\nA rendszer üzenete: closed\r\na kapcsolat megszakadt";
+  const std::string text = RecordTextLine(r, At(0));
+  EXPECT_NE(text.find(": A TCP/IP kapcsolat megszakadt. | A rendszer üzenete: closed | a kapcsolat "
+                      "megszakadt"),
+            std::string::npos)
+      << text;
+}
+
 }  // namespace
 }  // namespace zmt

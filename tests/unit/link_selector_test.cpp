@@ -249,7 +249,7 @@ TEST_P(LinkLosses, ShowTheLinkAsItIs) {
     case LinkLoss::Kind::SerialDeviceGone:
       console.port.VanishDevice();
       break;
-    case LinkLoss::Kind::TcpRefused:
+    case LinkLoss::Kind::TcpNotConnected:
       console.port.RefuseConnection();
       break;
     case LinkLoss::Kind::TcpDropped:
@@ -299,11 +299,23 @@ TEST_P(LinkLosses, ShowTheLinkAsItIs) {
     EXPECT_FALSE(ui.edtTCP.Enabled());
     EXPECT_TRUE(ui.chkService.Enabled());
   }
-  // The service mode keeps its state: its tick, its request, its indicator.
-  EXPECT_EQ(ui.chkService.Checked(), l.service != Service::Off);
-  EXPECT_EQ(console.form->WaitingForService, l.service == Service::Outstanding);
+  // The service mode keeps its state (its tick, its request, its indicator),
+  // except that a request written to a TCP link that never came up went
+  // nowhere: it ends with the link's warning, unticked, and no second box
+  // follows at its timeout.
+  const bool wentNowhere =
+      l.service == Service::Outstanding && l.kind == LinkLoss::Kind::TcpNotConnected;
+  EXPECT_EQ(ui.chkService.Checked(), l.service != Service::Off && !wentNowhere);
+  EXPECT_EQ(console.form->WaitingForService, l.service == Service::Outstanding && !wentNowhere);
   EXPECT_EQ(ui.shpService.BrushColour(),
             l.service == Service::Active ? kIndicatorOn : kIndicatorOff);
+  if (wentNowhere) {
+    ui.loop.Advance(10000);
+    EXPECT_EQ(ui.box.shown.size(), 1u);
+    EXPECT_TRUE(ui.btnSend.Enabled());
+    EXPECT_FALSE(ui.pb1.Visible());
+    EXPECT_FALSE(console.port.Open());  // the untick did not connect again
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,10 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
                            LinkLoss::Kind::SerialDeviceGone, texts::kSerialLinkLost},
                       Loss{"serialGoneInServiceMode", Link::Serial, Service::Active,
                            LinkLoss::Kind::SerialDeviceGone, texts::kSerialLinkLost},
-                      Loss{"tcpRefused", Link::Tcp, Service::Off, LinkLoss::Kind::TcpRefused,
-                           texts::kTcpConnectFailed},
-                      Loss{"tcpRefusedDuringARequest", Link::Tcp, Service::Outstanding,
-                           LinkLoss::Kind::TcpRefused, texts::kTcpConnectFailed},
+                      Loss{"tcpNotConnected", Link::Tcp, Service::Off,
+                           LinkLoss::Kind::TcpNotConnected, texts::kTcpConnectFailed},
+                      Loss{"tcpNotConnectedDuringARequest", Link::Tcp, Service::Outstanding,
+                           LinkLoss::Kind::TcpNotConnected, texts::kTcpConnectFailed},
                       Loss{"tcpDropped", Link::Tcp, Service::Off, LinkLoss::Kind::TcpDropped,
                            nullptr},
                       Loss{"tcpDroppedInServiceMode", Link::Tcp, Service::Active,

@@ -74,7 +74,7 @@ void HeadlessPort::Lose(LinkLoss::Kind kind) {
   const bool serial = kind == LinkLoss::Kind::SerialDeviceGone;
   FailureKind reason = FailureKind::Other;
   if (serial) reason = FailureKind::DeviceGone;
-  if (kind == LinkLoss::Kind::TcpRefused) reason = FailureKind::Refused;
+  if (kind == LinkLoss::Kind::TcpNotConnected) reason = FailureKind::Refused;
   if (kind == LinkLoss::Kind::TcpNameNotResolved) reason = FailureKind::HostNotFound;
   const Failure why{reason, "gone"};
   LinkLoss loss{kind, serial

@@ -51,7 +51,7 @@ class HeadlessPort : public Port {
   // up, the serial device vanishes. The port closes at once; the console
   // hears of it from the loop.
   void DropConnection() { Lose(LinkLoss::Kind::TcpDropped); }
-  void RefuseConnection() { Lose(LinkLoss::Kind::TcpRefused); }
+  void RefuseConnection() { Lose(LinkLoss::Kind::TcpNotConnected); }
   void VanishDevice() { Lose(LinkLoss::Kind::SerialDeviceGone); }
   void FailNameLookup() { Lose(LinkLoss::Kind::TcpNameNotResolved); }
   std::size_t Waiting() const { return received_.Waiting(); }

@@ -86,8 +86,8 @@ void QtPort::OpenTcp() {
   auto tcp = std::make_unique<QtTcpTransport>(AsListener(), *this);
   QtTcpTransport& connecting = *tcp;
   transport_ = std::move(tcp);
-  // Open last: a literal address may be refused at once, and the loss
-  // closes what is already the open transport.
+  // Open last: whatever it meets is told about what is already the open
+  // transport (a connect the system refuses at once is told from the loop).
   connecting.Open(address_, port);
 }
 

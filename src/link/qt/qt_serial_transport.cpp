@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "link/serial_lock.h"
+
 namespace zmt {
 namespace {
 
@@ -37,9 +39,34 @@ QtSerialTransport::~QtSerialTransport() {
   serial_->deleteLater();
 }
 
+namespace {
+
+// A device that would open but for a lock file whose process runs no more:
+// Qt removes such a lock only when it may write the file, so one left by
+// another user (or read-only) blocks the device for good. Removed here where
+// the folder allows it, and said plainly where it does not.
+std::optional<Failure> StaleLockFailure(const std::string& path, bool& removed) {
+  removed = false;
+  const std::string lock = SerialLockPath(path);
+  if (lock.empty() || CheckLockHolder(lock) != LockHolder::Gone) return std::nullopt;
+  if (::unlink(lock.c_str()) == 0) {
+    removed = true;
+    return std::nullopt;
+  }
+  return Failure{FailureKind::StaleLock, FailureFromErrno(errno).systemText, lock};
+}
+
+}  // namespace
+
 std::optional<Failure> QtSerialTransport::Open(const std::string& path, std::int32_t baud) {
   serial_->setPortName(QString::fromStdString(path));
-  if (!serial_->open(QIODevice::ReadWrite)) {
+  bool opened = serial_->open(QIODevice::ReadWrite);
+  if (!opened && SerialOpenFailureKind(serial_->error(), path) == FailureKind::Busy) {
+    bool removed = false;
+    if (auto stale = StaleLockFailure(path, removed)) return stale;
+    if (removed) opened = serial_->open(QIODevice::ReadWrite);
+  }
+  if (!opened) {
     return Failure{SerialOpenFailureKind(serial_->error(), path),
                    serial_->errorString().toStdString()};
   }
@@ -59,6 +86,12 @@ void QtSerialTransport::OnError(QSerialPort::SerialPortError error) {
   if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
     listener_.Lost(LinkLoss::Kind::SerialDeviceGone,
                    {FailureKind::DeviceGone, serial_->errorString().toStdString()});
+  } else if (error == QSerialPort::WriteError) {
+    // What was written did not reach the device (Qt writes from its buffer
+    // on the loop, so this comes after Write has returned): the link is no
+    // link, and what the console sends next would go the same way.
+    listener_.Lost(LinkLoss::Kind::SerialDeviceGone,
+                   {FailureKind::WriteFailed, serial_->errorString().toStdString()});
   }
 }
 
@@ -82,7 +115,13 @@ std::optional<Failure> QtSerialTransport::ApplySettings(std::int32_t baud) {
 }
 
 void QtSerialTransport::Write(std::string_view bytes) {
-  serial_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  // Qt takes the whole text into its buffer while the device is open; a
+  // refusal ends the link as a failed write, told like any other.
+  if (serial_->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+      static_cast<qint64>(bytes.size())) {
+    listener_.Lost(LinkLoss::Kind::SerialDeviceGone,
+                   {FailureKind::WriteFailed, serial_->errorString().toStdString()});
+  }
 }
 
 void QtSerialTransport::Pull(std::size_t room, ReceiveQueue& queue) {

@@ -1,6 +1,7 @@
 #include "link/qt/qt_tcp_transport.h"
 
 #include <QHostAddress>
+#include <QTimer>
 #include <algorithm>
 
 namespace zmt {
@@ -16,6 +17,22 @@ std::optional<Failure> LookupFailure(const QHostInfo& info) {
     return Failure{FailureKind::LookupFailed, info.errorString().toStdString()};
   }
   return std::nullopt;
+}
+
+// Why a connect that never came up failed, as far as Qt tells it apart:
+// it reports a missing route (to the host or to its network) as a network
+// error, with the system's words for which.
+Failure ConnectFailure(QAbstractSocket::SocketError error, const QString& systemText) {
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+      return {FailureKind::Refused, systemText.toStdString()};
+    case QAbstractSocket::NetworkError:
+      return {FailureKind::Unreachable, systemText.toStdString()};
+    case QAbstractSocket::SocketTimeoutError:
+      return {FailureKind::ConnectTimedOut, ""};
+    default:
+      return {FailureKind::ConnectFailed, systemText.toStdString()};
+  }
 }
 
 QHostAddress PreferIpv4(const QList<QHostAddress>& addresses) {
@@ -55,7 +72,7 @@ QtTcpTransport::~QtTcpTransport() {
 void QtTcpTransport::Open(const std::string& address, int port) {
   QHostAddress literal;
   if (literal.setAddress(QString::fromStdString(address))) {
-    socket_->connectToHost(literal, static_cast<quint16>(port));
+    Connect(literal, port);
     return;
   }
   // A name is looked up without holding the window: a name server that does
@@ -79,24 +96,51 @@ void QtTcpTransport::ConnectTo(const QHostInfo& info, int port) {
     listener_.Lost(LinkLoss::Kind::TcpNameNotResolved, *failure);
     return;
   }
-  socket_->connectToHost(PreferIpv4(info.addresses()), static_cast<quint16>(port));
+  Connect(PreferIpv4(info.addresses()), port);
+}
+
+void QtTcpTransport::Connect(const QHostAddress& address, int port) {
+  // Our own bound rather than Qt's (30 seconds) or the system's (minutes):
+  // a connect that no one answers is a link that did not open, told while
+  // the operator still waits for it (kConnectWaitMs says why this long).
+  QTimer::singleShot(kConnectWaitMs, Qt::PreciseTimer, socket_,
+                     [self = std::weak_ptr<QtTcpTransport*>(self_)] {
+                       const auto alive = self.lock();
+                       if (alive && *alive && !(*alive)->connected_) {
+                         (*alive)->listener_.Lost(LinkLoss::Kind::TcpNotConnected,
+                                                  {FailureKind::ConnectTimedOut, ""});
+                       }
+                     });
+  // The system may refuse at once (no route to the host or its network):
+  // then the failure is told from the loop, as every other connect failure
+  // is, so that the open returns with the link connecting and what is
+  // written at once (a service request) waits and goes with it.
+  startingConnect_ = true;
+  socket_->connectToHost(address, static_cast<quint16>(port));
+  startingConnect_ = false;
 }
 
 void QtTcpTransport::OnError(QAbstractSocket::SocketError error) {
-  const bool refusedOrReset = error == QAbstractSocket::ConnectionRefusedError ||
-                              error == QAbstractSocket::RemoteHostClosedError ||
-                              (connected_ && error == QAbstractSocket::NetworkError);
-  if (refusedOrReset) {
-    // Closed, so that Open := True connects again.
-    const std::string why = socket_->errorString().toStdString();
-    if (connected_) {
-      listener_.Lost(LinkLoss::Kind::TcpDropped, {FailureKind::Other, why});
-    } else {
-      listener_.Lost(LinkLoss::Kind::TcpRefused, {FailureKind::Refused, why});
-    }
-  } else if (!connected_) {
-    connectFailed_ = true;  // stays open and silent
+  // Every error ends the link, closed so that Open := True connects again:
+  // before the connection was up it did not open, whatever the reason;
+  // after, it is gone, and what is written to it would go nowhere.
+  if (connected_) {
+    listener_.Lost(LinkLoss::Kind::TcpDropped,
+                   {FailureKind::Other, socket_->errorString().toStdString()});
+    return;
   }
+  const Failure why = ConnectFailure(error, socket_->errorString());
+  if (!startingConnect_) {
+    listener_.Lost(LinkLoss::Kind::TcpNotConnected, why);
+    return;
+  }
+  QMetaObject::invokeMethod(
+      socket_,
+      [self = std::weak_ptr<QtTcpTransport*>(self_), why] {
+        const auto alive = self.lock();
+        if (alive && *alive) (*alive)->listener_.Lost(LinkLoss::Kind::TcpNotConnected, why);
+      },
+      Qt::QueuedConnection);
 }
 
 void QtTcpTransport::Write(std::string_view bytes) {
@@ -106,16 +150,23 @@ void QtTcpTransport::Write(std::string_view bytes) {
 }
 
 void QtTcpTransport::SendToNetwork(std::string_view bytes) {
-  if (connected_) {
-    socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-    // Out now, not on the loop's next turn: a command's answer can only come
-    // once it has left, and flush() never blocks. A failure it meets comes
-    // back as the socket's error, which closes through deleteLater, so the
-    // socket outlives this call.
-    socket_->flush();
-  } else if (!connectFailed_) {
+  if (!connected_) {
     waitingOut_.append(bytes);
+    return;
   }
+  if (socket_->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+      static_cast<qint64>(bytes.size())) {
+    // Qt takes every byte into its buffer while the socket is connected; one
+    // it refuses means the connection is gone, and the link ends as it would.
+    listener_.Lost(LinkLoss::Kind::TcpDropped,
+                   {FailureKind::Other, socket_->errorString().toStdString()});
+    return;
+  }
+  // Out now, not on the loop's next turn: a command's answer can only come
+  // once it has left, and flush() never blocks. A failure it meets comes
+  // back as the socket's error, which closes through deleteLater, so the
+  // socket outlives this call.
+  socket_->flush();
 }
 
 void QtTcpTransport::Pull(std::size_t room, ReceiveQueue& queue) {

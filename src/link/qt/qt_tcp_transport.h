@@ -1,7 +1,9 @@
 #pragma once
 // A TCP client connection (QTcpSocket) with telnet framing. The link counts
 // as open from the moment it is asked for: a host name is looked up and the
-// connection comes up meanwhile, and what is written before then waits.
+// connection comes up meanwhile, and what is written before then waits. A
+// connect that fails in any way, or is not answered within kConnectWaitMs,
+// ends the link as not opened.
 #include <QHostInfo>
 #include <QTcpSocket>
 #include <memory>
@@ -29,6 +31,8 @@ class QtTcpTransport final : public QtTransport {
 
  private:
   void ConnectTo(const QHostInfo& info, int port);
+  // Starts the connect and its bounded wait (kConnectWaitMs).
+  void Connect(const QHostAddress& address, int port);
   void OnError(QAbstractSocket::SocketError error);
   void SendToNetwork(std::string_view bytes);
 
@@ -38,8 +42,8 @@ class QtTcpTransport final : public QtTransport {
   QTcpSocket* socket_;
   TelnetCodec telnet_;
   bool connected_ = false;
-  bool connectFailed_ = false;
-  std::string waitingOut_;  // written before the connection is up
+  bool startingConnect_ = false;  // inside connectToHost
+  std::string waitingOut_;        // written before the connection is up
   // A lookup outlives the transport that asked for it (see Open).
   std::shared_ptr<QtTcpTransport*> self_ = std::make_shared<QtTcpTransport*>(this);
 };

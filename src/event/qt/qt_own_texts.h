@@ -1,9 +1,12 @@
 #pragma once
 // Qt's own texts in Hungarian: the edit fields' context menus, the file
-// dialog and any other text the toolkit draws itself. Every other text of the
-// console is Hungarian whatever the user's language, so these follow suit
-// rather than LANG. Installed while the object lives; must come before the
-// first widget, which would otherwise be retranslated.
+// dialog, the system's reasons Qt words (a refused connection, an
+// unreachable host) and any other text the toolkit draws itself. Every other
+// text of both programs is Hungarian whatever the user's language, so these
+// follow suit rather than LANG. Qt Core alone, so zmtctl, which has no
+// widgets, gives the same reasons as the window. Installed while the object
+// lives; in the window it must come before the first widget, which would
+// otherwise be retranslated.
 #include <QTranslator>
 
 namespace zmt {

@@ -1,4 +1,4 @@
-#include "console/qt/qt_own_texts.h"
+#include "event/qt/qt_own_texts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
