@@ -154,20 +154,9 @@ void ObservedPort::SetOnTriggerAvail(TriggerAvail handler) {
   inner_.SetOnTriggerAvail([this, handler = std::move(handler)](Port&, std::uint16_t count) {
     // The lines are told once the handler has shown them, also when it
     // raised for one of them: the reader handled every line all the same.
-    // Its errors quote the lines, so those of a line with the code are
-    // named to the observers before the guard reports them.
-    const auto tellMasked = [this](const std::vector<std::string>& messages) {
-      if (!TellLines()) return;
-      observers_.Tell([&](SessionObserver& o) { o.OnMaskedErrors(messages); });
-    };
+    // Its errors quote a line with the access code masked already.
     try {
       handler(*this, count);
-    } catch (const HandlerErrors& errors) {
-      tellMasked(errors.Messages());
-      throw;
-    } catch (const std::exception& error) {
-      tellMasked({error.what()});
-      throw;
     } catch (...) {
       TellLines();
       throw;

@@ -44,10 +44,6 @@ class SessionObserver {
   // code (one that holds CR LF) waits for the next event's lines, and they
   // are told together; at the latest when the port goes.
   virtual void OnAnswerLines(const std::vector<ReceivedLine>& /*lines*/) {}
-  // The errors the reader raised for an event whose lines held the access
-  // code (or may still prove to: a code with CR LF), told before their
-  // report: their texts quote the device's bytes.
-  virtual void OnMaskedErrors(const std::vector<std::string>& /*messages*/) {}
   virtual void OnLogLine(const std::string& /*line*/) {}
   // A message box, once closed, and its button.
   virtual void OnBox(MessageKind /*kind*/, const std::string& /*text*/,

@@ -193,7 +193,7 @@ TEST(SessionRecord, AnEchoedCodeThatTheFramingCutsIsMaskedHoweverItIsSplit) {
       if (Text(r, "event") == "answer" && r.value("raw").isNull())
         masked.push_back(Text(r, "raw_hex"));
       if (Text(r, "event") == "error-report") {
-        EXPECT_NE(Text(r, "detail").find(record_texts::kMaskedText), std::string::npos);
+        EXPECT_NE(Text(r, "detail").find("'$**"), std::string::npos) << Text(r, "detail");
       }
     }
     EXPECT_EQ(masked, (std::vector<std::string>{"****", "********"})) << "pieces of " << piece;
