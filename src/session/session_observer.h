@@ -41,9 +41,10 @@ class SessionObserver {
   virtual void OnAnswerShown(const std::string& /*text*/) {}
   // The answer lines as the reader cut them, once the event that brought
   // them was handled. A line whose end may still prove to begin the access
-  // code (one that holds CR LF) waits for the next event's lines, and they
-  // are told together; at the latest when the port goes.
-  virtual void OnAnswerLines(const std::vector<ReceivedLine>& /*lines*/) {}
+  // code (one that holds CR LF) waits for the next bytes, at the latest
+  // until its link or the port ends; `more`: such a line of these events
+  // still waits.
+  virtual void OnAnswerLines(const std::vector<ReceivedLine>& /*lines*/, bool /*more*/) {}
   virtual void OnLogLine(const std::string& /*line*/) {}
   // A message box, once closed, and its button.
   virtual void OnBox(MessageKind /*kind*/, const std::string& /*text*/,

@@ -71,12 +71,13 @@ void SessionRecorder::OnAnswerShown(const std::string& text) {
   shownChanged_ = true;
 }
 
-void SessionRecorder::OnAnswerLines(const std::vector<ReceivedLine>& lines) {
+void SessionRecorder::OnAnswerLines(const std::vector<ReceivedLine>& lines, bool more) {
   // The field is set from one of the lines it was set with, and which one is
-  // not told: any line of them that held the code masks the text.
+  // not told: any line of them that held the code masks the text, and so
+  // does one that still waits, which may yet prove to.
   if (shownChanged_) {
     shownChanged_ = false;
-    shownMasked_ = false;
+    shownMasked_ = more;
     for (const ReceivedLine& line : lines) {
       if (!line.masked.empty()) shownMasked_ = true;
     }

@@ -21,7 +21,7 @@ class SessionRecorder : public SessionObserver {
   void OnWritten(const std::string& bytes) override;
   void OnServiceRequest(std::uint8_t address) override;
   void OnAnswerShown(const std::string& text) override;
-  void OnAnswerLines(const std::vector<ReceivedLine>& lines) override;
+  void OnAnswerLines(const std::vector<ReceivedLine>& lines, bool more) override;
   void OnBox(MessageKind kind, const std::string& text, const std::string& button) override;
   void OnErrorReport(const std::string& text, const std::string& button) override;
 
