@@ -158,6 +158,10 @@ class ZmtctlProcess : public QObject {
                              << "A TCP/IP kapcsolat nem jött létre!";
     QTest::newRow("usage") << QStringList{"--baud", "1234", "GP"} << QByteArray() << 64 << "1234";
     QTest::newRow("bad parameter") << QStringList{"CH", "435,0"} << QByteArray() << 64 << "435,0";
+    // CSI (U+009B) would steer the terminal: it is quoted as a blank.
+    QTest::newRow("C1 control in a word") << QStringList{"ADR", QString::fromUtf8("\xC2\x9B"
+                                                                                  "2J")}
+                                          << QByteArray() << 64 << QString::fromUtf8("„ 2J”");
     QTest::newRow("missing script") << QStringList{"--script", "nincs-ilyen.txt"} << QByteArray()
                                     << 64 << "nincs-ilyen.txt: A fájl nem létezik.";
   }
