@@ -321,10 +321,12 @@ class ZmtctlProcess : public QObject {
     peer.Send("N\r\n");
     QVERIFY(run.Finish());
     const QByteArray out = run.Out();
+    const QByteArray err = run.Err();
     const QByteArray bytes = QByteArray::fromHex(code);
     for (const QByteArray& trace : {code, code.toLower(), bytes.left(4), bytes.mid(4),
                                     QByteArray("\xC2\xB7,\xE2\x80\x98n")}) {
       QVERIFY2(!out.contains(trace), out.constData());
+      QVERIFY2(!err.contains(trace), err.constData());
     }
     QVERIFY2(out.contains("<hozzáférési kód, takarva>"), out.constData());
     if (!masked.isEmpty()) QVERIFY2(out.contains(masked), out.constData());
