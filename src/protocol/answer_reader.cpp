@@ -14,16 +14,21 @@ namespace zmt {
 namespace {
 
 // The line with each byte of the access code, and each byte that may still
-// prove to be one, as '*'. A byte not yet decided matches the code's
-// beginning, so it is the code's as much as a marked one. The asterisk is
-// the one the record's raw_hex writes for a masked byte, one for each byte,
-// so the quote keeps its length and the device's other bytes their places.
+// prove to be one, as '*'. The latter are the bytes before the line's end
+// (CR LF included) that begin the code as the search stood there: a byte
+// that begins the code is the code's as much as a marked one, and the
+// quote is then the same however the reads split the bytes after the line.
+// The asterisk is the one the record's raw_hex writes for a masked byte,
+// one for each byte, so the quote keeps its length and the device's other
+// bytes their places.
 std::optional<std::string> MaskedLine(const AccessCodeMask& mask, std::string_view line,
                                       std::uint64_t at) {
   const std::vector<bool> marks = mask.Marks(at, line.size());
+  const std::uint64_t end = at + line.size() + 2;
+  const std::uint64_t pending = end - mask.MatchedBefore(end);
   std::optional<std::string> masked;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (!marks[i] && at + i < mask.Decided()) continue;
+    if (!marks[i] && at + i < pending) continue;
     if (!masked) masked.emplace(line);
     (*masked)[i] = '*';
   }

@@ -182,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   "GDN",
                                   {"aZY\r\n"},
                                   {"'$a**' is not a valid integer value"}},
+                      // The same however the bytes after the line are split from it.
+                      MaskedQuote{"UndecidedWithWhatFollowsInOneRead",
+                                  "ZY\r\nWVUT",
+                                  "GDN",
+                                  {"aZY\r\nQ\r\n"},
+                                  {"'$a**' is not a valid integer value"}},
                       MaskedQuote{"EveryLineOfAnEvent",
                                   "ZY\r\nWVUT",
                                   "GDN",
