@@ -23,6 +23,7 @@ struct Outcome {
   std::vector<std::string> log;
   bool serviceActive;
   std::size_t reports;
+  std::string firstError;  // the first report's error line
 };
 
 Outcome Run(std::uint8_t flags, std::string_view stream, std::uint32_t splitSeed) {
@@ -34,6 +35,10 @@ Outcome Run(std::uint8_t flags, std::string_view stream, std::uint32_t splitSeed
   const int row = (flags >> 1) % 12;
   state.LastCmdIndex = row == 11 ? -1 : row;
   state.LastCmdText = ":X;";
+  // An access code the framing cuts, so that a quote's mask depends on the
+  // bytes after its line.
+  if (flags & 0x80)
+    state.ServiceAccessCode = zmt::AccessCode{'Z', 'Y', '\r', '\n', 'W', 'V', 'U', 'T'};
   const zmt::Console console{ui.controls(), port, state};
   port.SetOnTriggerAvail([&](zmt::Port& cp, std::uint16_t count) {
     zmt::ReadAnswers(console, cp, count,
@@ -63,7 +68,15 @@ Outcome Run(std::uint8_t flags, std::string_view stream, std::uint32_t splitSeed
   // line), none longer than a decoded line can be.
   ZMT_FUZZ_CHECK(log.size() <= 1 + lineEnds);
   for (const auto& line : log) ZMT_FUZZ_CHECK(line.size() <= 3 * zmt::kRxBufferCap + 128);
-  return {ui.edtRecieve.Text(), log, state.ServiceActive, ui.presenter.presented.size()};
+  std::string firstError;
+  if (!ui.presenter.presented.empty()) {
+    const std::string& report = ui.presenter.presented.front();
+    const std::size_t at = report.find("\n\n");
+    if (at != std::string::npos)
+      firstError = report.substr(at + 2, report.find('\n', at + 2) - at - 2);
+  }
+  return {ui.edtRecieve.Text(), log, state.ServiceActive, ui.presenter.presented.size(),
+          firstError};
 }
 
 }  // namespace
@@ -81,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     ZMT_FUZZ_CHECK(split.field == whole.field);
     ZMT_FUZZ_CHECK(split.log == whole.log);
     ZMT_FUZZ_CHECK(split.serviceActive == whole.serviceActive);
+    // The access code's mask in a quote does not depend on the split.
+    ZMT_FUZZ_CHECK(split.firstError == whole.firstError);
   }
   return 0;
 }

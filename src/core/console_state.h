@@ -4,6 +4,7 @@
 // TForm1 is this state, so its fields keep their names.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,10 +25,17 @@ using ParamKindList = std::vector<ParamKind>;
 // The 8 bytes that open service mode, before the machine address.
 using AccessCode = std::array<std::uint8_t, 8>;
 
+// The answer reader's search for the access code (protocol/access_code_mask).
+class AccessCodeMask;
+
 struct ConsoleState {
   ParamKindList ParamKinds;
   // Received characters not yet cut into answer lines.
   std::string RxBuffer;
+  // Not the design's: where the access code lies in what was received (a
+  // device that echoes the request sends it back), so that an error that
+  // quotes an answer line quotes it masked. Made at the first read.
+  std::shared_ptr<AccessCodeMask> RxCodeMask;
   // From the service request until "SS"/"SR" or its timeout.
   bool WaitingForService = false;
   // From "SS"/"SR" until "N" or the next click pass that passes the address check.

@@ -58,7 +58,12 @@ void AppendUtf8(std::string& out, char32_t code) {
 
 bool IsControlCharacter(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
-std::string BlankControls(std::string_view text, bool keepLineBreaks) {
+namespace {
+
+// Each character of `text` in turn, U+FFFD for a byte that begins none:
+// `append(out, code, bytes)` adds it to `out`.
+template <typename Append>
+std::string EachCharacter(std::string_view text, Append append) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -68,15 +73,27 @@ std::string BlankControls(std::string_view text, bool keepLineBreaks) {
       ++at;
       continue;
     }
-    const char32_t code = character->code;
-    if (IsControlCharacter(code) && !(keepLineBreaks && (code == '\r' || code == '\n'))) {
-      out += ' ';
-    } else {
-      out.append(text.substr(at, character->length));
-    }
+    append(out, character->code, text.substr(at, character->length));
     at += character->length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string ValidUtf8(std::string_view text) {
+  return EachCharacter(
+      text, [](std::string& out, char32_t, std::string_view bytes) { out.append(bytes); });
+}
+
+std::string BlankControls(std::string_view text, bool keepLineBreaks) {
+  return EachCharacter(text, [&](std::string& out, char32_t code, std::string_view bytes) {
+    if (IsControlCharacter(code) && !(keepLineBreaks && (code == '\r' || code == '\n'))) {
+      out += ' ';
+    } else {
+      out.append(bytes);
+    }
+  });
 }
 
 }  // namespace zmt

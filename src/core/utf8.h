@@ -26,6 +26,9 @@ void AppendUtf8(std::string& out, char32_t code);
 // C1 (U+0080 to U+009F: ESC's 8-bit forms, CSI and DCS among them).
 bool IsControlCharacter(char32_t code);
 
+// Valid UTF-8: U+FFFD for each byte that begins no character.
+std::string ValidUtf8(std::string_view text);
+
 // Text for a terminal, a report line or a record: valid UTF-8 (U+FFFD for
 // each byte that begins none) with every control character a blank; CR and
 // LF stay when keepLineBreaks.

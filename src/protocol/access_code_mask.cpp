@@ -24,14 +24,16 @@ void AccessCodeMask::Feed(std::string_view kept) {
   for (const char byte : kept) {
     marks_.push_back(false);
     ++received_;
-    if (pattern_.empty()) continue;
-    while (state_ > 0 && byte != pattern_[state_]) state_ = border_[state_];
-    if (byte == pattern_[state_]) ++state_;
-    if (state_ == pattern_.size()) {
-      const std::size_t n = std::min<std::size_t>(pattern_.size(), marks_.size());
-      std::fill(marks_.end() - static_cast<std::ptrdiff_t>(n), marks_.end(), true);
-      state_ = border_[state_];
+    if (!pattern_.empty()) {
+      while (state_ > 0 && byte != pattern_[state_]) state_ = border_[state_];
+      if (byte == pattern_[state_]) ++state_;
+      if (state_ == pattern_.size()) {
+        const std::size_t n = std::min<std::size_t>(pattern_.size(), marks_.size());
+        std::fill(marks_.end() - static_cast<std::ptrdiff_t>(n), marks_.end(), true);
+        state_ = border_[state_];
+      }
     }
+    matched_.push_back(static_cast<std::uint8_t>(state_));
   }
 }
 
@@ -54,9 +56,15 @@ bool AccessCodeMask::AnyMarked(std::uint64_t from, std::size_t length) const {
   return std::find(marks.begin(), marks.end(), true) != marks.end();
 }
 
+std::size_t AccessCodeMask::MatchedBefore(std::uint64_t position) const {
+  if (position <= base_ || position - base_ > matched_.size()) return 0;
+  return matched_[position - base_ - 1];
+}
+
 void AccessCodeMask::Forget(std::uint64_t position) {
   while (base_ < position && !marks_.empty()) {
     marks_.pop_front();
+    matched_.pop_front();
     ++base_;
   }
 }

@@ -41,6 +41,11 @@ class AccessCodeMask {
   // change.
   std::vector<bool> Marks(std::uint64_t from, std::size_t length) const;
   bool AnyMarked(std::uint64_t from, std::size_t length) const;
+  // How many of the code's first bytes the stream before `position` ends
+  // with, as the search stood there: the bytes an occurrence still in
+  // progress at `position` may take. `position` is after what was
+  // forgotten and not past Received().
+  std::size_t MatchedBefore(std::uint64_t position) const;
   // Marks before `position` are no longer asked for.
   void Forget(std::uint64_t position);
 
@@ -51,6 +56,7 @@ class AccessCodeMask {
   std::uint64_t received_ = 0;
   std::uint64_t base_ = 0;  // the position of marks_.front(); base_ + marks_.size() == received_
   std::deque<bool> marks_;
+  std::deque<std::uint8_t> matched_;  // state_ after each byte, beside marks_
 };
 
 }  // namespace zmt

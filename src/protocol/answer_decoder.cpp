@@ -15,10 +15,15 @@ std::string_view Characters(std::string_view line, std::size_t first, std::size_
   return line.substr(first - 1, last - first + 1);
 }
 
-std::int32_t ReadPiece(const std::string& text) {
-  const auto value = TryReadInteger(text);
-  // The device's bytes, shown in the report as the operator reads them.
-  if (!value) throw ConvertError(DeviceTextToUtf8(text));
+// Characters `first` to `last` of the line, after `prefix`, as an integer.
+std::int32_t ReadPiece(std::string_view line, std::size_t first, std::size_t last,
+                       const std::string& prefix) {
+  const std::string_view piece = Characters(line, first, last);
+  const auto value = TryReadInteger(prefix + std::string(piece));
+  if (!value) {
+    const std::size_t from = piece.empty() ? 0 : first - 1;
+    throw AnswerPieceError(line, from, piece.size(), prefix);
+  }
   return *value;
 }
 
@@ -42,21 +47,33 @@ std::string ParameterRecord(std::string_view line, const ParamKindList& kinds) {
 
 }  // namespace
 
+AnswerPieceError::AnswerPieceError(std::string_view line, std::size_t from, std::size_t length,
+                                   std::string prefix)
+    // The device's bytes, shown in the report as the operator reads them.
+    : ConvertError(DeviceTextToUtf8(prefix + std::string(line.substr(from, length)))),
+      from_(from),
+      length_(length),
+      prefix_(std::move(prefix)) {}
+
+ConvertError AnswerPieceError::Quoting(std::string_view line) const {
+  return ConvertError(DeviceTextToUtf8(prefix_ + std::string(line.substr(from_, length_))));
+}
+
 ParameterRecordFields DecodeParameterRecord(std::string_view line, const ParamKindList& kinds) {
   // Each field is read and looked up before the next is begun: the first
   // that fails decides the error.
   ParameterRecordFields fields;
-  fields.address = ReadPiece("$" + std::string(Characters(line, 1, 2)));
-  fields.baud = Choice(kinds, "BR", ReadPiece(std::string(Characters(line, 4, 4))));
-  fields.power = Choice(kinds, "PW", ReadPiece(std::string(Characters(line, 6, 6))));
-  fields.channel = Choice(kinds, "CH", ReadPiece(std::string(Characters(line, 8, 9))));
+  fields.address = ReadPiece(line, 1, 2, "$");
+  fields.baud = Choice(kinds, "BR", ReadPiece(line, 4, 4, ""));
+  fields.power = Choice(kinds, "PW", ReadPiece(line, 6, 6, ""));
+  fields.channel = Choice(kinds, "CH", ReadPiece(line, 8, 9, ""));
   return fields;
 }
 
 DecodedAnswer DecodeAnswer(std::string_view line, std::string_view format,
                            const ParamKindList& kinds) {
   if (format == "C") return {texts::kAnswerOk, false};
-  if (format == "HEX") return {DecimalText(ReadPiece("$" + std::string(line))), true};
+  if (format == "HEX") return {DecimalText(ReadPiece(line, 1, line.size(), "$")), true};
   if (format == "HEXDEC") return {ParameterRecord(line, kinds), true};
   if (format == "DEC") return {DeviceTextToUtf8(Characters(line, 2, 6)), true};
   return {"", false};  // no row has another format

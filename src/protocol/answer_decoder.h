@@ -7,15 +7,32 @@
 #include <string_view>
 
 #include "core/console_state.h"
+#include "core/errors.h"
 
 namespace zmt {
+
+// A piece of an answer line that is no integer text, and where it lies in
+// the line: the reader quotes it again from the line with the access code's
+// bytes masked, so that no report of it carries the code.
+class AnswerPieceError : public ConvertError {
+ public:
+  AnswerPieceError(std::string_view line, std::size_t from, std::size_t length, std::string prefix);
+  // The same error, quoting the same bytes of `line` (as long as the line
+  // it was raised for) instead.
+  ConvertError Quoting(std::string_view line) const;
+
+ private:
+  std::size_t from_;
+  std::size_t length_;
+  std::string prefix_;  // "$" for a hexadecimal piece
+};
 
 struct DecodedAnswer {
   std::string text;  // for edtRecieve, UTF-8
   bool logged;       // whether the answer also goes to the log
 };
 
-// Raises ConvertError for a piece that is no integer text, ListIndexError
+// Raises AnswerPieceError (a ConvertError) for a piece that is no integer text, ListIndexError
 // for a choice index outside its list. "*" is not handled here.
 DecodedAnswer DecodeAnswer(std::string_view line, std::string_view format,
                            const ParamKindList& kinds);

@@ -42,45 +42,26 @@ std::string Millis(int millis) {
 
 // Text from a peer or a file may hold bytes that are no UTF-8; a record
 // stays valid UTF-8 (JSON requires it) with U+FFFD in their place.
-void AppendValidUtf8(std::string& out, std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    if (const auto c = Utf8CharacterAt(text, at)) {
-      out.append(text.substr(at, c->length));
-      at += c->length;
-    } else {
-      AppendUtf8(out, U'\uFFFD');
-      ++at;
-    }
-  }
-}
-
 void AppendJsonString(std::string& out, std::string_view text) {
-  std::string valid;
-  AppendValidUtf8(valid, text);
+  const std::string valid = ValidUtf8(text);
   out.push_back('"');
   static constexpr char kHex[] = "0123456789abcdef";
-  const auto escape = [&](unsigned byte) {
-    out.append("\\u00");
-    out.push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 0xF]);
-  };
-  for (std::size_t i = 0; i < valid.size(); ++i) {
-    const char ch = valid[i];
-    const auto byte = static_cast<unsigned char>(ch);
-    // C1 (U+0080 to U+009F) is C2 80 to C2 9F: escaped like C0, so a JSON
-    // line shown on a terminal cannot steer it.
-    const auto next = i + 1 < valid.size() ? static_cast<unsigned char>(valid[i + 1]) : 0u;
-    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      escape(next);
-      ++i;
-    } else if (ch == '"' || ch == '\\') {
+  for (std::size_t at = 0; at < valid.size();) {
+    const auto character = Utf8CharacterAt(valid, at);
+    const char32_t code = character->code;
+    // Every control character, C1 too, is escaped, so a JSON line shown on
+    // a terminal cannot steer it.
+    if (IsControlCharacter(code)) {
+      out.append("\\u00");
+      out.push_back(kHex[(code >> 4) & 0xF]);
+      out.push_back(kHex[code & 0xF]);
+    } else if (code == '"' || code == '\\') {
       out.push_back('\\');
-      out.push_back(ch);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      escape(byte);
+      out.push_back(static_cast<char>(code));
     } else {
-      out.push_back(ch);
+      out.append(valid, at, character->length);
     }
+    at += character->length;
   }
   out.push_back('"');
 }
@@ -253,18 +234,12 @@ std::optional<std::string> RawShown(const Record& record) {
 
 std::optional<std::string> RawHexShown(const Record& record) {
   if (!record.raw) return std::nullopt;
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const std::string& bytes = *record.raw;
   std::string out;
   out.reserve(bytes.size() * 2);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i < record.rawMasked.size() && record.rawMasked[i]) {
-      out.append(kMaskedHexByte);
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    out.push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 0xF]);
+    const bool masked = i < record.rawMasked.size() && record.rawMasked[i];
+    out.append(masked ? kMaskedHexByte : HexBytes(bytes.substr(i, 1)));
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/integer_text.h"
+#include "core/utf8.h"
 #include "protocol/catalogue.h"
 #include "protocol/composer.h"
 #include "script/script_texts.h"
@@ -75,7 +76,9 @@ std::optional<int> ChoiceIndex(int row, std::string_view parameter) {
 
 }  // namespace
 
-std::string Quoted(std::string_view word) { return "„" + std::string(word) + "”"; }
+// A word from a script or the command line goes into a message for the
+// operator's terminal: its control characters (C1 too) are blanks.
+std::string Quoted(std::string_view word) { return "„" + BlankControls(word, false) + "”"; }
 
 int CommandRowAnyCase(std::string_view code) {
   // Longer than every code: no need to copy it.

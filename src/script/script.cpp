@@ -44,6 +44,16 @@ std::optional<std::string> LineFault(std::string_view line) {
     }
   }
   if (!IsUtf8(line)) return st::kNotUtf8;
+  // C1 too: an 8-bit ESC, CSI or DCS steers a terminal as its 7-bit form.
+  for (std::size_t at = 0; at < line.size();) {
+    const auto ch = Utf8CharacterAt(line, at);
+    at += ch->length;
+    if (ch->code != '\t' && IsControlCharacter(ch->code)) {
+      static const char kHex[] = "0123456789ABCDEF";
+      return std::string(st::kControlCharacter) + "U+00" + kHex[(ch->code >> 4) & 15] +
+             kHex[ch->code & 15] + ".";
+    }
+  }
   return std::nullopt;
 }
 

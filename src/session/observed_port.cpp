@@ -17,7 +17,7 @@ ObservedPort::ObservedPort(Port& inner, const SessionObservers& observers,
 
 ObservedPort::~ObservedPort() {
   try {
-    TellHeld(true);
+    TellLines(true);
   } catch (...) {
   }
 }
@@ -51,7 +51,7 @@ void ObservedPort::SetOpen(bool open) {
   if (!open) {
     inner_.SetOpen(false);
     if (was && !inner_.Open()) {
-      observers_.Tell([&](SessionObserver& o) { o.OnLinkEnded(Device(), LinkEnd::Operator, ""); });
+      TellLinkEnded(LinkEnd::Operator, "");
     }
     return;
   }
@@ -59,7 +59,7 @@ void ObservedPort::SetOpen(bool open) {
     inner_.SetOpen(true);
   } catch (const std::exception& error) {
     const std::string why = error.what();
-    observers_.Tell([&](SessionObserver& o) { o.OnLinkEnded(Device(), LinkEnd::Failed, why); });
+    TellLinkEnded(LinkEnd::Failed, why);
     throw;
   }
   if (!was && inner_.Open()) {
@@ -96,8 +96,9 @@ std::size_t ObservedPort::ReadInto(std::string& into, std::size_t count) {
   return got;
 }
 
-bool ObservedPort::TellLines() {
+void ObservedPort::TellLines(bool end) {
   if (!mask_) {
+    if (read_.empty()) return;  // nothing was ever read
     const auto code = accessCode_ ? accessCode_() : std::nullopt;
     mask_ = std::make_unique<AccessCodeMask>(code.value_or(AccessCode{}));
   }
@@ -105,45 +106,41 @@ bool ObservedPort::TellLines() {
   rx_ += read_;
   read_.clear();
   KeepReceived(rx_, from, mask_.get());
-  bool masked = false;
   {
     LineCutter cutter(rx_);
     while (const auto line = cutter.Next()) {
       const std::uint64_t at =
           mask_->Received() - rx_.size() + static_cast<std::uint64_t>(line->data() - rx_.data());
-      masked = masked || mask_->AnyMarked(at, line->size());
       held_.push_back({std::string(*line), at});
     }
   }
-  TellHeld(false);
-  return masked || !held_.empty();
+  if (end) mask_->End();
+  // Every line whose bytes are all decided goes now; only those within the
+  // undecided tail (less than the code's length) wait, so at most a few.
+  std::vector<ReceivedLine> lines;
+  while (!held_.empty() && held_.front().at + held_.front().raw.size() <= mask_->Decided()) {
+    HeldLine& held = held_.front();
+    ReceivedLine line{std::move(held.raw), {}};
+    if (mask_->AnyMarked(held.at, line.raw.size())) {
+      line.masked = mask_->Marks(held.at, line.raw.size());
+    }
+    lines.push_back(std::move(line));
+    held_.pop_front();
+  }
+  if (!lines.empty()) {
+    const bool more = !held_.empty();
+    observers_.Tell([&](SessionObserver& o) { o.OnAnswerLines(lines, more); });
+  }
+  std::uint64_t keepFrom = mask_->Received() - rx_.size();
+  if (!held_.empty()) keepFrom = std::min(keepFrom, held_.front().at);
+  mask_->Forget(keepFrom);
 }
 
-void ObservedPort::TellHeld(bool end) {
-  if (!mask_) return;
-  if (end) mask_->End();
-  std::uint64_t keepFrom = mask_->Received() - rx_.size();
-  if (!held_.empty()) {
-    const HeldLine& last = held_.back();
-    // The lines of an event go out together, once the last is known: the
-    // answer field's text may come from any of them.
-    if (last.at + last.raw.size() > mask_->Decided()) {
-      mask_->Forget(std::min(keepFrom, held_.front().at));
-      return;
-    }
-    std::vector<ReceivedLine> lines;
-    lines.reserve(held_.size());
-    for (HeldLine& held : held_) {
-      ReceivedLine line{std::move(held.raw), {}};
-      if (mask_->AnyMarked(held.at, line.raw.size())) {
-        line.masked = mask_->Marks(held.at, line.raw.size());
-      }
-      lines.push_back(std::move(line));
-    }
-    held_.clear();
-    observers_.Tell([&](SessionObserver& o) { o.OnAnswerLines(lines); });
-  }
-  mask_->Forget(keepFrom);
+void ObservedPort::TellLinkEnded(LinkEnd why, const std::string& detail) {
+  // The lines of this link are its own: they go before its end is told,
+  // and never after the next link's open.
+  TellLines(true);
+  observers_.Tell([&](SessionObserver& o) { o.OnLinkEnded(Device(), why, detail); });
 }
 
 void ObservedPort::SetOnTriggerAvail(TriggerAvail handler) {
@@ -154,32 +151,20 @@ void ObservedPort::SetOnTriggerAvail(TriggerAvail handler) {
   inner_.SetOnTriggerAvail([this, handler = std::move(handler)](Port&, std::uint16_t count) {
     // The lines are told once the handler has shown them, also when it
     // raised for one of them: the reader handled every line all the same.
-    // Its errors quote the lines, so those of a line with the code are
-    // named to the observers before the guard reports them.
-    const auto tellMasked = [this](const std::vector<std::string>& messages) {
-      if (!TellLines()) return;
-      observers_.Tell([&](SessionObserver& o) { o.OnMaskedErrors(messages); });
-    };
+    // Its errors quote a line with the access code masked already.
     try {
       handler(*this, count);
-    } catch (const HandlerErrors& errors) {
-      tellMasked(errors.Messages());
-      throw;
-    } catch (const std::exception& error) {
-      tellMasked({error.what()});
-      throw;
     } catch (...) {
-      TellLines();
+      TellLines(false);
       throw;
     }
-    TellLines();
+    TellLines(false);
   });
 }
 
 void ObservedPort::SetOnLinkLost(LinkLost handler) {
   inner_.SetOnLinkLost([this, handler = std::move(handler)](Port&, const LinkLoss& loss) {
-    observers_.Tell(
-        [&](SessionObserver& o) { o.OnLinkEnded(Device(), LinkEnd::Lost, loss.description); });
+    TellLinkEnded(LinkEnd::Lost, loss.description);
     if (handler) handler(*this, loss);
   });
 }

@@ -3,6 +3,7 @@
 // opens, closes, writes and the answer lines read are told to the observers.
 // The received bytes are cut into lines on a copy of the reader's buffer,
 // by the reader's own rule, so the observers see the lines the reader sees.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,9 +53,11 @@ class ObservedPort : public Port {
   std::string Device() const;
 
  private:
-  // Whether a line cut now holds a byte of the code, or a line still waits.
-  bool TellLines();
-  void TellHeld(bool end);
+  // Cuts what was read into lines and tells those whose every byte is
+  // known to be, or not to be, the access code's; `end`: no more bytes come
+  // (the link or the port ends), so every line goes.
+  void TellLines(bool end);
+  void TellLinkEnded(LinkEnd why, const std::string& detail);
 
   Port& inner_;
   const SessionObservers& observers_;
@@ -72,7 +75,7 @@ class ObservedPort : public Port {
     std::string raw;
     std::uint64_t at;  // stream position of its first byte
   };
-  std::vector<HeldLine> held_;
+  std::deque<HeldLine> held_;
 };
 
 }  // namespace zmt

@@ -41,13 +41,10 @@ class SessionObserver {
   virtual void OnAnswerShown(const std::string& /*text*/) {}
   // The answer lines as the reader cut them, once the event that brought
   // them was handled. A line whose end may still prove to begin the access
-  // code (one that holds CR LF) waits for the next event's lines, and they
-  // are told together; at the latest when the port goes.
-  virtual void OnAnswerLines(const std::vector<ReceivedLine>& /*lines*/) {}
-  // The errors the reader raised for an event whose lines held the access
-  // code (or may still prove to: a code with CR LF), told before their
-  // report: their texts quote the device's bytes.
-  virtual void OnMaskedErrors(const std::vector<std::string>& /*messages*/) {}
+  // code (one that holds CR LF) waits for the next bytes, at the latest
+  // until its link or the port ends; `more`: such a line of these events
+  // still waits.
+  virtual void OnAnswerLines(const std::vector<ReceivedLine>& /*lines*/, bool /*more*/) {}
   virtual void OnLogLine(const std::string& /*line*/) {}
   // A message box, once closed, and its button.
   virtual void OnBox(MessageKind /*kind*/, const std::string& /*text*/,

@@ -76,12 +76,13 @@ void SessionRecorder::OnAnswerShown(const std::string& text) {
   shownChanged_ = true;
 }
 
-void SessionRecorder::OnAnswerLines(const std::vector<ReceivedLine>& lines) {
+void SessionRecorder::OnAnswerLines(const std::vector<ReceivedLine>& lines, bool more) {
   // The field is set from one of the lines it was set with, and which one is
-  // not told: any line of them that held the code masks the text.
+  // not told: any line of them that held the code masks the text, and so
+  // does one that still waits, which may yet prove to.
   if (shownChanged_) {
     shownChanged_ = false;
-    shownMasked_ = false;
+    shownMasked_ = more;
     for (const ReceivedLine& line : lines) {
       if (!line.masked.empty()) shownMasked_ = true;
     }
@@ -102,25 +103,10 @@ void SessionRecorder::OnBox(MessageKind, const std::string& text, const std::str
   Put(record);
 }
 
-void SessionRecorder::OnMaskedErrors(const std::vector<std::string>& messages) {
-  // A report shows the first error waiting and counts the rest, so only the
-  // newest few can still be shown; a flood keeps no more.
-  constexpr std::size_t kKept = 16;
-  for (const std::string& message : messages) {
-    if (message.empty()) continue;
-    maskedErrors_.push_back(message);
-    if (maskedErrors_.size() > kKept) maskedErrors_.pop_front();
-  }
-}
-
 void SessionRecorder::OnErrorReport(const std::string& text, const std::string& button) {
   Record record = Base(RecordEvent::ErrorReport);
+  // The reader's errors quote an answer line with the access code masked.
   record.detail = text;
-  for (const std::string& message : maskedErrors_) {
-    const std::size_t at = record.detail.find(message);
-    if (at != std::string::npos)
-      record.detail.replace(at, message.size(), record_texts::kMaskedText);
-  }
   record.answer = button;
   Put(record);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The session record: every event of the window's session as one JSON line,
 // in the fields zmtctl's records have (docs/records.md).
-#include <deque>
 #include <functional>
 #include <string>
 
@@ -22,8 +21,7 @@ class SessionRecorder : public SessionObserver {
   void OnWritten(const std::string& bytes) override;
   void OnServiceRequest(std::uint8_t address) override;
   void OnAnswerShown(const std::string& text) override;
-  void OnAnswerLines(const std::vector<ReceivedLine>& lines) override;
-  void OnMaskedErrors(const std::vector<std::string>& messages) override;
+  void OnAnswerLines(const std::vector<ReceivedLine>& lines, bool more) override;
   void OnBox(MessageKind kind, const std::string& text, const std::string& button) override;
   void OnErrorReport(const std::string& text, const std::string& button) override;
 
@@ -41,9 +39,6 @@ class SessionRecorder : public SessionObserver {
   // shows kMaskedText in its place until the field is set again.
   bool shownChanged_ = false;
   bool shownMasked_ = false;
-  // The newest error texts that quote a line with the code; an error report
-  // shows one of them in place of its text.
-  std::deque<std::string> maskedErrors_;
 };
 
 }  // namespace zmt

@@ -213,6 +213,10 @@ class ZmtctlProcess : public QObject {
     QTest::newRow("input past its range")
         << QStringList{"GP", "ADC", "4"} << QByteArray() << 64
         << "„4” kívül esik a parancs tartományán; egész szám kell (0-3)";
+    // CSI (U+009B) would steer the terminal: it is quoted as a blank.
+    QTest::newRow("C1 control in a word") << QStringList{"ADR", QString::fromUtf8("\xC2\x9B"
+                                                                                  "2J")}
+                                          << QByteArray() << 64 << QString::fromUtf8("„ 2J”");
     QTest::newRow("missing script") << QStringList{"--script", "nincs-ilyen.txt"} << QByteArray()
                                     << 64 << "nincs-ilyen.txt: A fájl nem létezik.";
   }
@@ -550,10 +554,12 @@ class ZmtctlProcess : public QObject {
     peer.Send("N\r\n");
     QVERIFY(run.Finish());
     const QByteArray out = run.Out();
+    const QByteArray err = run.Err();
     const QByteArray bytes = QByteArray::fromHex(code);
     for (const QByteArray& trace : {code, code.toLower(), bytes.left(4), bytes.mid(4),
                                     QByteArray("\xC2\xB7,\xE2\x80\x98n")}) {
       QVERIFY2(!out.contains(trace), out.constData());
+      QVERIFY2(!err.contains(trace), err.constData());
     }
     QVERIFY2(out.contains("<hozzáférési kód, takarva>"), out.constData());
     if (!masked.isEmpty()) QVERIFY2(out.contains(masked), out.constData());

@@ -27,6 +27,7 @@
 #include "support/console_under_test.h"
 #include "support/modal_closer.h"
 #include "support/simulator.h"
+#include "support/stderr_capture.h"
 #include "support/telnet_peer.h"
 
 namespace zmt {
@@ -145,6 +146,47 @@ class SessionRecordWindowTest : public QObject, test_support::StartedConsole {
             R"("raw":null,"raw_hex":"****************","answer":"<hozzáférési kód, takarva>")") !=
             std::string::npos,
         record.c_str());
+  }
+
+  void anEchoedAccessCodeThatFailsToDecodeIsReportedOnlyMasked() {
+    // The echoed code answers GDN and fails to decode; 16 more lines fail
+    // behind it in the same read. The report shows the first error (the
+    // code's), on the screen, on standard error and in the record.
+    test_support::TelnetPeer peer;
+    Start("[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + peer.Port() +
+          "\nMACHINEID=0\n[RECORD]\nFILE=session.jsonl\n");
+    Click("chkTcp");
+    QVERIFY(peer.Accept());
+    Click("chkService");
+    const std::string code = peer.Received(9).substr(0, 8);
+    peer.Send("SS\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return app->Form1().ServiceActive; }, 5000));
+    auto* cbCmd = Find<QComboBox>(w(), "cbCmd");
+    cbCmd->setFocus();
+    QTest::keyClick(cbCmd, Qt::Key_Home);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(cbCmd, Qt::Key_Down);  // GDN
+    QCOMPARE(cbCmd->currentIndex(), 5);
+    Click("btnSend");
+    QVERIFY(peer.Received(9 + 5).size() >= 14);
+    test_support::StderrCapture stderrCapture;
+    test_support::BoxReader boxes;
+    std::string lines = code + "\r\n";
+    for (int i = 0; i < 16; ++i) lines += "x\r\n";
+    peer.Send(lines);
+    QTRY_VERIFY(!boxes.texts.isEmpty());
+    app.reset();
+    const std::string errors = stderrCapture.Stop();
+    const std::string record = dir->Read("session.jsonl");
+    // Bytes 2 to 6 of the code in Windows-1250, as a report would quote them.
+    for (const std::string& trace : {code.substr(2, 4), std::string("\xC2\xB7,\xE2\x80\x98n")}) {
+      QVERIFY2(record.find(trace) == std::string::npos, record.c_str());
+      QVERIFY2(errors.find(trace) == std::string::npos, errors.c_str());
+    }
+    const std::string quote = "'$********' is not a valid integer value";
+    QVERIFY2(boxes.texts.front().toStdString().find(quote) != std::string::npos,
+             qPrintable(boxes.texts.front()));
+    QVERIFY2(errors.find(quote) != std::string::npos, errors.c_str());
+    QVERIFY2(record.find(quote) != std::string::npos, record.c_str());
   }
 
   void theBoxesOfFailedSavesAreRecordedToo() {

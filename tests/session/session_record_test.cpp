@@ -193,7 +193,7 @@ TEST(SessionRecord, AnEchoedCodeThatTheFramingCutsIsMaskedHoweverItIsSplit) {
       if (Text(r, "event") == "answer" && r.value("raw").isNull())
         masked.push_back(Text(r, "raw_hex"));
       if (Text(r, "event") == "error-report") {
-        EXPECT_NE(Text(r, "detail").find(record_texts::kMaskedText), std::string::npos);
+        EXPECT_NE(Text(r, "detail").find("'$**"), std::string::npos) << Text(r, "detail");
       }
     }
     EXPECT_EQ(masked, (std::vector<std::string>{"****", "********"})) << "pieces of " << piece;
@@ -215,9 +215,56 @@ TEST(SessionRecord, ALineThatMayBeginTheCodeWaitsAtMostUntilTheConsoleGoes) {
     console.port.Receive("ZY\r\n");
     console.ui.loop.Advance(100);
     EXPECT_EQ(outer.Read("session.jsonl").find("5A59"), std::string::npos) << "it waits";
+    // Each next "ZY" says the line before it was no code: that one goes, and
+    // only the newest waits, however many come.
+    for (int i = 0; i < 4; ++i) {
+      console.port.Receive("ZY\r\n");
+      console.ui.loop.Advance(100);
+    }
+    const std::string file = outer.Read("session.jsonl");
+    int written = 0;
+    for (std::size_t at = 0; (at = file.find(R"("raw":"ZY")", at)) != std::string::npos; ++at) {
+      ++written;
+    }
+    EXPECT_EQ(written, 4) << file;
   }
   EXPECT_NE(outer.Read("session.jsonl").find(R"("raw":"ZY","raw_hex":"5A59")"), std::string::npos)
       << "and is no code once no byte can follow";
+}
+
+TEST(SessionRecord, ALineThatWaitsIsRecordedAgainstItsOwnLink) {
+  // A line that may begin the code waits; its link ends, another opens.
+  const std::string code = "ZY\r\nWVUT";
+  for (const bool lost : {false, true}) {
+    RecordedConsole console({}, "[SERVICE]\nACCESSCODE=" + HexBytes(code) + "\n");
+    console.device.replies[ServiceRequestFrame(*console.form->ServiceAccessCode, 7)] = "SS\r\n";
+    console.ui.edtMachineID.SetText("7");
+    console.ui.chkTcp.Click();
+    console.ui.chkService.Click();
+    console.Exchange();
+    console.port.Receive("ZY\r\n");
+    console.ui.loop.Advance(100);
+    if (lost) {
+      console.port.DropConnection();
+      console.ui.loop.Advance(100);
+    } else {
+      console.ui.chkTcp.Click();
+    }
+    if (!console.ui.chkTcp.Checked()) console.ui.chkTcp.Click();
+    console.ui.loop.Advance(100);
+    std::vector<std::string> events;
+    for (const auto& r : console.Records()) {
+      const std::string event = Text(r, "event");
+      if (event == "answer" && Text(r, "raw") != "ZY") continue;
+      if (event == "write") continue;
+      events.push_back(event);
+    }
+    // The window opens a lost link again on its own, later.
+    const std::string end = lost ? "link" : "link-close";
+    events.resize(std::min<std::size_t>(events.size(), 3));
+    EXPECT_EQ(events, (std::vector<std::string>{"link-open", "answer", end}))
+        << (lost ? "lost" : "closed");
+  }
 }
 
 TEST(SessionRecord, AFileThatCannotBeWrittenIsToldOnceAndTheConsoleGoesOn) {

@@ -30,6 +30,8 @@ std::string Masked(const AccessCode& code, const std::string& kept, std::size_t 
   for (std::size_t at = 0; at < kept.size(); at += piece) {
     mask.Feed(std::string_view(kept).substr(at, piece));
     EXPECT_LE(mask.Received() - mask.Decided(), 7u) << "at most the code less one byte waits";
+    // What the answer reader asks of a line's end, asked at the newest byte.
+    EXPECT_EQ(mask.MatchedBefore(mask.Received()), mask.Received() - mask.Decided());
     tell();
   }
   mask.End();

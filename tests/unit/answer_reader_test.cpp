@@ -7,6 +7,8 @@
 #include "console/headless/headless_form.h"
 #include "core/texts.h"
 #include "link/headless/headless_port.h"
+#include "protocol/answer_decoder.h"
+#include "protocol/catalogue.h"
 
 namespace zmt {
 namespace {
@@ -114,6 +116,84 @@ TEST(Reader, ADecoderErrorHoldsBackNoLineBehindIt) {
   EXPECT_NE(report.find("bad1"), std::string::npos) << report;
   EXPECT_NE(report.find(std::string(texts::kErrorReportMore) + "1"), std::string::npos) << report;
 }
+
+// A device that echoes the service request sends the access code back; a
+// line of it that fails to decode is quoted in the error report (and on
+// standard error, and in the session record) with the code's bytes, and
+// those that may still prove to be, as '*', however the reads split it.
+struct MaskedQuote {
+  const char* name;
+  const char* code;  // 8 bytes
+  const char* command;
+  std::vector<std::string> chunks;
+  std::vector<std::string> errors;  // the report's first error, each report
+};
+
+void PrintTo(const MaskedQuote& c, std::ostream* os) { *os << c.name; }
+
+class MaskedQuoteTable : public ::testing::TestWithParam<MaskedQuote> {};
+
+TEST_P(MaskedQuoteTable, AnErrorQuotesTheLineWithTheCodeMasked) {
+  const MaskedQuote& c = GetParam();
+  Reader reader;
+  AccessCode code{};
+  std::copy_n(c.code, code.size(), code.begin());
+  reader.state.ServiceAccessCode = code;
+  reader.state.ServiceActive = true;
+  reader.state.LastCmdIndex = CommandRow(c.command);
+  reader.process = [&](std::string_view line) { ProcessAnswer(reader.console, line); };
+  for (const auto& chunk : c.chunks) reader.Receive(chunk);
+  std::vector<std::string> reports;
+  for (const std::string& report : reader.ui.presenter.presented) {
+    // The error's text stands on its own line below the heading.
+    const std::size_t at = report.find("\n\n") + 2;
+    reports.push_back(report.substr(at, report.find('\n', at) - at));
+  }
+  EXPECT_EQ(reports, c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, MaskedQuoteTable,
+    ::testing::Values(MaskedQuote{"WholeLineInOneRead",
+                                  "CODE1234",
+                                  "GDN",
+                                  {"CODE1234\r\n"},
+                                  {"'$********' is not a valid integer value"}},
+                      MaskedQuote{"SplitOverReadsAmongOtherBytes",
+                                  "CODE1234",
+                                  "GDN",
+                                  {"xCOD", "E12", "34y\r\n"},
+                                  {"'$x********y' is not a valid integer value"}},
+                      MaskedQuote{"APieceOfTheLineOnly",
+                                  "GG?8?2?0",
+                                  "GP",
+                                  {"GG?8?2?05\r\n"},
+                                  {"'$**' is not a valid integer value"}},
+                      // Not the code, though it begins like it: the quote shows it.
+                      MaskedQuote{"APrefixThatEnds",
+                                  "CODE1234",
+                                  "GDN",
+                                  {"CODE12x\r\n"},
+                                  {"'$CODE12x' is not a valid integer value"}},
+                      // The line's end may begin the code across CR LF: its bytes that
+                      // match the code's beginning are not shown until it is known.
+                      MaskedQuote{"UndecidedAcrossCrLf",
+                                  "ZY\r\nWVUT",
+                                  "GDN",
+                                  {"aZY\r\n"},
+                                  {"'$a**' is not a valid integer value"}},
+                      // The same however the bytes after the line are split from it.
+                      MaskedQuote{"UndecidedWithWhatFollowsInOneRead",
+                                  "ZY\r\nWVUT",
+                                  "GDN",
+                                  {"aZY\r\nQ\r\n"},
+                                  {"'$a**' is not a valid integer value"}},
+                      MaskedQuote{"EveryLineOfAnEvent",
+                                  "ZY\r\nWVUT",
+                                  "GDN",
+                                  {"ZY\r\nWVUT\r\n"},
+                                  {"'$**' is not a valid integer value"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reader, StatusLinesApplyTheirEffects) {
   Reader reader;

@@ -91,6 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
         Words{"ADC", "-1", "",
               "ADC: „-1” kívül esik a parancs tartományán; egész szám kell (0-3)."},
         Words{"ADR", "1.5", "", "ADR: „1.5” nem egész szám; " + kAdrRange},
+        // A control character, C1 too (CSI), is quoted as a blank: the
+        // message goes to a terminal.
+        Words{"ADR", "\x1B[2J", "", "ADR: „ [2J” nem egész szám; " + kAdrRange},
+        Words{"ADR",
+              "\xC2\x9B"
+              "2J",
+              "", "ADR: „ 2J” nem egész szám; " + kAdrRange},
+        Words{"X\xC2\x9B", std::nullopt, "",
+              "Ismeretlen parancs: „X ”. Ismert parancsok: ADC, ADR, BR, CH, CR, GDN, GP, PW, "
+              "SDN, VDD, VER."},
         // Past 32 bits in decimal: the window refuses it too; $FFFFFFFF or -1 is the way.
         Words{"SDN", "4294967295", "",
               "SDN: „4294967295” nem egész szám; egész szám kell (0-4.294 mlrd.)."}));

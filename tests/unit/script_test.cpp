@@ -91,6 +91,10 @@ TEST(Script, ErrorsNameTheirLine) {
       {"GP\r\nGP\rGP\r\n", 2, "magában álló CR karakter; a sorvég CR LF vagy LF lehet."},
       {"GP\x1B[2J", 1, "a sor vezérlőkaraktert tartalmaz: 0x1B."},
       {"GP\n# \x7F", 2, "a sor vezérlőkaraktert tartalmaz: 0x7F."},
+      {"GP\nADR \xC2\x9B"
+       "2J",
+       2, "a sor vezérlőkaraktert tartalmaz: U+009B."},  // CSI
+      {"# \xC2\x85", 1, "a sor vezérlőkaraktert tartalmaz: U+0085."},
       {std::string("GP\n\0", 4), 2, "a sor vezérlőkaraktert tartalmaz: 0x00."},
       {"GP\nVER expect \xE1rv\xEDz", 2, "a sor nem érvényes UTF-8 szöveg."},
       {"# \xC0\xAF", 1, "a sor nem érvényes UTF-8 szöveg."},  // overlong "/"
