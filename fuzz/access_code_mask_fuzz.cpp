@@ -24,10 +24,11 @@ std::vector<bool> Reference(const std::string& pattern, std::string_view kept) {
 }
 
 // Marks as a reader sees them: each read's decided bytes, then forgotten.
-std::vector<bool> Streamed(const zmt::AccessCode& code, std::string_view kept, std::uint32_t seed) {
+std::vector<bool> Streamed(const zmt::AccessCode& code, std::string_view kept,
+                           std::uint32_t splitter) {
   zmt::AccessCodeMask mask(code);
   std::vector<bool> marks;
-  std::minstd_rand random(seed);
+  std::minstd_rand random(splitter);
   const auto take = [&] {
     const std::uint64_t told = marks.size();
     const auto decided = mask.Decided();
@@ -37,7 +38,7 @@ std::vector<bool> Streamed(const zmt::AccessCode& code, std::string_view kept, s
     mask.Forget(decided);
   };
   for (std::size_t at = 0; at < kept.size();) {
-    const std::size_t n = seed == 0 ? kept.size() : 1 + random() % 16;
+    const std::size_t n = splitter == 0 ? kept.size() : 1 + random() % 16;
     mask.Feed(kept.substr(at, n));
     at += n;
     take();
