@@ -611,44 +611,45 @@ class ZmtctlProcess : public QObject {
       QVERIFY2(!(lead == 0xC2 && next >= 0x80 && next <= 0x9F), out.constData());
     }
     QVERIFY2(QString::fromUtf8(out).toUtf8() == out, "no byte that is no UTF-8");
+  }
 
-    // The readable line gives the system's reason as the window does (Qt's
-    // Hungarian words), and the lines of what happened stay apart.
-    void aFailedLinkReadsInHungarianLineByLine() {
-      QTranslator qtTexts;
-      QVERIFY2(qtTexts.load("qtbase_hu", QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
-               "Qt's Hungarian catalogue (qt6-translations-l10n) is not installed");
-      const QString refused = qtTexts.translate("QNativeSocketEngine", "Connection refused");
-      QVERIFY(!refused.isEmpty());
-      TempDir dir;
-      const std::string port = ClosedPort();
-      Zmtctl run(dir, {"--tcp", Tcp(port), "--address", "0", "GP"});
-      QVERIFY(run.Finish());
-      QCOMPARE(run.ExitCode(), 3);
-      const QString line = QString::fromUtf8(run.Out()).trimmed();
-      QVERIFY2(
-          line.contains(QString::fromUtf8("A TCP/IP kapcsolat nem jött létre! | Cím: 127.0.0.1")),
-          qPrintable(line));
-      QVERIFY2(line.contains("| A rendszer üzenete: " + refused + " | "), qPrintable(line));
-    }
+  // The readable line gives the system's reason as the window does (Qt's
+  // Hungarian words), and the lines of what happened stay apart.
+  void aFailedLinkReadsInHungarianLineByLine() {
+    QTranslator qtTexts;
+    QVERIFY2(qtTexts.load("qtbase_hu", QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
+             "Qt's Hungarian catalogue (qt6-translations-l10n) is not installed");
+    const QString refused = qtTexts.translate("QNativeSocketEngine", "Connection refused");
+    QVERIFY(!refused.isEmpty());
+    TempDir dir;
+    const std::string port = ClosedPort();
+    Zmtctl run(dir, {"--tcp", Tcp(port), "--address", "0", "GP"});
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 3);
+    const QString line = QString::fromUtf8(run.Out()).trimmed();
+    QVERIFY2(
+        line.contains(QString::fromUtf8("A TCP/IP kapcsolat nem jött létre! | Cím: 127.0.0.1")),
+        qPrintable(line));
+    QVERIFY2(line.contains("| A rendszer üzenete: " + refused + " | "), qPrintable(line));
+  }
 
-    void exactBytesOnTheWire() {
-      TempDir dir;
-      TelnetPeer peer;
-      Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "$2A", "CH", "434,7", "--stay"});
-      QVERIFY(peer.Accept());
-      const std::string frame = zmt::ServiceRequestFrame(zmt::kDefaultAccessCode, 0x2A);
-      QCOMPARE(peer.Received(frame.size()), frame);
-      peer.Clear();
-      peer.Send("SS\r\n");
-      QCOMPARE(peer.Received(6), std::string(":CH16;"));
-      peer.Clear();
-      peer.Send("OK\r\n");
-      QVERIFY(run.Finish());
-      QCOMPARE(run.ExitCode(), 0);
-      QCOMPARE(peer.ReadNow(), std::string());  // --stay: no :NORM;
-    }
-  };
+  void exactBytesOnTheWire() {
+    TempDir dir;
+    TelnetPeer peer;
+    Zmtctl run(dir, {"--tcp", Tcp(peer.Port()), "--address", "$2A", "CH", "434,7", "--stay"});
+    QVERIFY(peer.Accept());
+    const std::string frame = zmt::ServiceRequestFrame(zmt::kDefaultAccessCode, 0x2A);
+    QCOMPARE(peer.Received(frame.size()), frame);
+    peer.Clear();
+    peer.Send("SS\r\n");
+    QCOMPARE(peer.Received(6), std::string(":CH16;"));
+    peer.Clear();
+    peer.Send("OK\r\n");
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 0);
+    QCOMPARE(peer.ReadNow(), std::string());  // --stay: no :NORM;
+  }
+};
 
-  QTEST_GUILESS_MAIN(ZmtctlProcess)
+QTEST_GUILESS_MAIN(ZmtctlProcess)
 #include "zmtctl_process_test.moc"
