@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "record/measurement.h"
+
 namespace zmt {
 
 enum class RecordEvent {
@@ -48,6 +50,9 @@ struct Record {
   std::string device;  // the link: "tcp:HOST:PORT" or "serial:PATH"
   std::string label;   // the operator's name for the device; may be empty
   int address = 0;     // machine address
+  // The device's own identifier (GDN, decimal) once a run or the window has
+  // read it; empty before.
+  std::string identifier;
   int pass = 1;        // which run of the commands, from 1
   int line = 0;        // the script's line; 0 for commands from the command line
   RecordEvent event = RecordEvent::Command;
@@ -61,6 +66,9 @@ struct Record {
   Verdict verdict = Verdict::Ok;
   std::string detail;  // UTF-8: why it failed, or what happened
   std::int64_t elapsedMs = 0;
+  // A step that measures (a named reading with limits, an operator's
+  // answer) carries what it measured.
+  std::optional<Measurement> measurement;
 };
 
 }  // namespace zmt

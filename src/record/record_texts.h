@@ -29,4 +29,10 @@ inline constexpr const char* kLinkLost = "MEGSZAKADT";
 inline constexpr const char* kInterrupted = "MEGSZAKÍTVA";
 inline constexpr const char* kUncertain = "BIZONYTALAN";
 
+// A device's outcome at the end of its run.
+inline constexpr const char* kOutcomePass = "MEGFELELT";
+inline constexpr const char* kOutcomeFail = "NEM FELELT MEG";
+inline constexpr const char* kOutcomeError = "HIBA, NINCS ÍTÉLET";
+inline constexpr const char* kOutcomeAborted = "MEGSZAKÍTVA";
+
 }  // namespace zmt::record_texts
