@@ -27,8 +27,8 @@ struct DeviceVerdict {
   int address = 0;
   std::string station;
   std::string operatorName;
-  std::string plan;      // the plan's name
-  std::string planHash;  // SHA-256 of the plan's text, lower-case hexadecimal
+  std::string plan;          // the plan's name
+  std::string planHash;      // SHA-256 of the plan's text, lower-case hexadecimal
   std::int64_t startMs = 0;  // wall clock, milliseconds since the Unix epoch
   std::int64_t endMs = 0;
   Outcome outcome = Outcome::Pass;
