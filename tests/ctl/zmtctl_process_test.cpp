@@ -539,6 +539,24 @@ class ZmtctlProcess : public QObject {
     QVERIFY(sim.Logged(":NORM; -> N"));
   }
 
+  // The device server is gone for good: every attempt is refused, and
+  // Ctrl-C still ends the run at once, with the wait recorded.
+  void ctrlCEndsARunWaitingForItsLinkToReturn() {
+    TempDir dir;
+    auto peer = std::make_unique<TelnetPeer>();
+    Zmtctl run(dir, {"--tcp", Tcp(peer->Port()), "--address", "1", "--json", "--reconnect",
+                     "--repeat", "3", "GP"});
+    QVERIFY(Converse(*peer, {{kRequest, "SS\r\n"}, {":GP;", "07050307\r\n"}, {":GP;", ""}}));
+    peer.reset();  // the second pass's :GP; is lost with it
+    QVERIFY(run.Said("link-lost"));
+    QVERIFY(run.Pid() > 0);  // still trying: pass 3 is left
+    run.Signal(SIGINT);
+    QVERIFY(run.Finish(10000));
+    QVERIFY(run.EndedBySignal());
+    QCOMPARE(run.Verdicts(),
+             (QStringList{"service-in ok", "command ok", "link link-lost", "link interrupted"}));
+  }
+
   // The device is named by a link in a folder of the test's own, standing
   // for its /dev/serial/by-id name. Re-plugged, it is another
   // pseudo-terminal behind the same name, and the run finds it there.
