@@ -305,6 +305,13 @@ void DeviceRun::OnLinkLost(const LinkLoss& loss) {
     record.detail.append("\n").append(WithoutWindowAdvice(loss.description));
   }
   if (reconnect) {
+    if (phase_ == Phase::Answering) {
+      // The run goes on after it: the record says which step went unanswered.
+      const RunStep& step = plan_.steps[step_ - 1];
+      record.line = step.line;
+      record.command = step.wire;
+      record.expect = step.expect;
+    }
     record.detail.append("\n").append(run_texts::kReconnecting);
     Emit(std::move(record));
     StartReconnecting();

@@ -645,7 +645,7 @@ TEST(DeviceRun, AnInterruptWhileReconnectingEndsTheRunAtOnce) {
   EXPECT_FALSE(bench.port.Open());
 }
 
-TEST(DeviceRun, ALinkBackRecordSaysHowLongTheDeviceWasAway) {
+TEST(DeviceRun, TheLossNamesTheStepItCutOffAndTheReturnHowLongItTook) {
   RunPlan plan;
   plan.steps = {kGp, kVer};
   plan.reconnect = true;
@@ -658,7 +658,11 @@ TEST(DeviceRun, ALinkBackRecordSaysHowLongTheDeviceWasAway) {
   EXPECT_EQ(std::string(EventKey(back.event)), "link-back");
   // Lost at 30, confirmed again at 4050.
   EXPECT_EQ(back.elapsedMs, 4020);
-  EXPECT_NE(bench.records[1].detail.find(run_texts::kReconnecting), std::string::npos);
+  // The loss names the step it left unanswered; the run went on after it.
+  const Record& lost = bench.records[1];
+  EXPECT_EQ(lost.command, ":GP;");
+  EXPECT_EQ(lost.line, 1);
+  EXPECT_NE(lost.detail.find(run_texts::kReconnecting), std::string::npos);
 }
 
 TEST(DeviceRun, RecordsWhatCameAndHowLongItTook) {
