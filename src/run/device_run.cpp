@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/integer_text.h"
 #include "core/texts.h"
 #include "protocol/answer_decoder.h"
 #include "protocol/answer_lines.h"
@@ -209,8 +210,8 @@ void DeviceRun::OnLine(std::string_view line, bool stale, bool wasCut) {
     confirmed_ = true;
     if (reconnecting_) {
       Record back = Base(RecordEvent::LinkBack);
-      back.detail = run_texts::kLinkBack;
       back.elapsedMs = clock_() - lostAt_;
+      back.detail = run_texts::kLinkBackAfter + DecimalText64(back.elapsedMs);
       Emit(std::move(back));
     }
     Record record = Base(RecordEvent::ServiceIn);

@@ -34,8 +34,8 @@ inline constexpr const char* kLeaveNotSent =
 inline constexpr const char* kReconnecting =
     "a --reconnect miatt a futás másodpercenként újra megnyitja a kapcsolatot, amíg az eszköz "
     "vissza nem tér (Ctrl-C leállítja)";
-inline constexpr const char* kLinkBack =
-    "a kapcsolat helyreállt, az eszköz újra szervízmódban van; az eltelt idő a kiesés hossza (ms)";
+inline constexpr const char* kLinkBackAfter =
+    "a kapcsolat helyreállt, az eszköz újra szervízmódban van; a kiesés hossza (ms): ";
 inline constexpr const char* kInterruptedReconnecting =
     "megszakítva, miközben a futás a megszakadt kapcsolat visszatérésére várt; a hátralévő "
     "parancsok nem mentek ki";

@@ -658,6 +658,7 @@ TEST(DeviceRun, TheLossNamesTheStepItCutOffAndTheReturnHowLongItTook) {
   EXPECT_EQ(std::string(EventKey(back.event)), "link-back");
   // Lost at 30, confirmed again at 4050.
   EXPECT_EQ(back.elapsedMs, 4020);
+  EXPECT_EQ(back.detail, std::string(run_texts::kLinkBackAfter) + "4020");
   // The loss names the step it left unanswered; the run went on after it.
   const Record& lost = bench.records[1];
   EXPECT_EQ(lost.command, ":GP;");
