@@ -365,15 +365,18 @@ void DeviceRun::Reconnect() {
 }
 
 void DeviceRun::Resume() {
+  // The passes keep their cadence. One whose time passed while the link was
+  // away starts at once and the cadence counts on from the return: passes
+  // missed in a long absence are not made up in a burst.
+  const std::int64_t now = clock_();
+  const std::int64_t nextPass = betweenPasses_ ? passStart_ : passStart_ + plan_.everyMs;
+  if (nextPass < now) passStart_ = now;
   if (!betweenPasses_) {
     NextStep();
     return;
   }
-  // The pause between passes keeps its cadence; the next pass starts at
-  // once if its time passed while the link was away.
-  const std::int64_t left = passStart_ - clock_();
   phase_ = Phase::Waiting;
-  After(std::max<std::int64_t>(left, 0), [this] {
+  After(passStart_ - now, [this] {
     betweenPasses_ = false;
     phase_ = Phase::Running;
     NextStep();

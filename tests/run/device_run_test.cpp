@@ -600,6 +600,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "service-in ok", "command ok", "command ok", "service-out ok"},
                       {0, 20, 6000, 10020, 20020, 20040},
                       2},
+        // Away over three passes' time: the next pass starts on the return,
+        // the one after it a pass later; the missed ones come in no burst.
+        ReconnectCase{"longerThanAPass",
+                      {kVer},
+                      4,
+                      1000,
+                      [](Bench& b) { Unplugged(b, 500, 3200); },
+                      {kFrame, ":VER;", kFrame, ":VER;", ":VER;", ":VER;", ":NORM;"},
+                      {"service-in ok", "command ok", "link link-lost", "link-back ok",
+                       "service-in ok", "command ok", "command ok", "command ok", "service-out ok"},
+                      {0, 20, 3500, 3520, 4520, 5520, 5540},
+                      2},
         // Nothing was left to do: the run ends as without `reconnect`.
         ReconnectCase{"lostInTheLastStep",
                       {kGp},
