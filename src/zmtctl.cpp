@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     bool benchStarted = true;
     zmt::ctl::RecordOutput output(stdout, stderr, options.form, longRun);
     zmt::ctl::BenchRun bench(
-        setup.devices, setup.plan, jobs, scheduler, now, zmt::ctl::QtPortMaker(guard),
+        setup.devices, setup.plan, jobs, scheduler, now,
+        zmt::ctl::QtPortMaker(guard, setup.plan.reconnect),
         [&](const zmt::Record& record) {
           output.Write(record);
           // Nobody reads the records any more (a closed pipe, a full disk):

@@ -79,6 +79,7 @@ const std::vector<Option>& Options() {
        Count("answer-timeout", &CtlOptions::answerTimeoutMs, 1, kMaxAnswerTimeoutMs)},
       {"stop-on-fail", 0, false, Flag(&CtlOptions::stopOnFail)},
       {"stay", 0, false, Flag(&CtlOptions::stay)},
+      {"reconnect", 0, false, Flag(&CtlOptions::reconnect)},
       {"devices", 0, true, Text(&CtlOptions::devices)},
       {"jobs", 'j', true, Count("jobs", &CtlOptions::jobs, 1, kMaxJobs)},
       {"json", 0, false, Form(RecordForm::Json)},
@@ -174,6 +175,11 @@ Futás:
   --stop-on-fail         az első nem teljesült várakozás vagy elutasítás után
                          nem küld több parancsot (a szervízmódból kilép)
   --stay                 a végén az eszköz szervízmódban marad
+  --reconnect            megszakadt kapcsolat után másodpercenként újra
+                         megnyitja (soros portot a /dev/serial/by-id nevén),
+                         újra szervízmódot kér, és a következő paranccsal
+                         folytatja; a kiesés a rekordokban és a kilépési
+                         kódban megmarad
 Több eszköz:
   --devices FÁJL         CSV, fejléc: link,address,label (link: tcp:HOST:PORT
                          vagy serial:ÚTVONAL); mindegyiken egyszerre fut

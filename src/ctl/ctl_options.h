@@ -25,6 +25,7 @@ struct CtlOptions {
   std::int64_t answerTimeoutMs = 2000;
   bool stopOnFail = false;
   bool stay = false;
+  bool reconnect = false;  // a lost link is opened again when the device returns
   std::optional<std::string> devices;
   int jobs = 16;
   RecordForm form = RecordForm::Text;

@@ -36,6 +36,7 @@ std::variant<RunSetup, UsageError> MakeSetup(const SetupInputs& in) {
   setup.plan.answerTimeoutMs = o.answerTimeoutMs;
   setup.plan.stopOnFail = o.stopOnFail;
   setup.plan.stay = o.stay;
+  setup.plan.reconnect = o.reconnect;
 
   if (o.script) {
     const auto text = in.readFile(*o.script, MaxScriptFileBytes());

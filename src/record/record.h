@@ -17,6 +17,7 @@ enum class RecordEvent {
   ServiceIn,   // the service request and its confirmation
   Command,     // one command and its answer
   ServiceOut,  // ":NORM;" written, or the device left service mode by itself
+  LinkBack,    // a lost link was opened again and the device is in service mode again
   // The window's session record adds what the operator sees and does.
   LinkOpen,       // the link opened
   LinkClose,      // the operator closed the link
@@ -53,8 +54,8 @@ struct Record {
   // The device's own identifier (GDN, decimal) once a run or the window has
   // read it; empty before.
   std::string identifier;
-  int pass = 1;        // which run of the commands, from 1
-  int line = 0;        // the script's line; 0 for commands from the command line
+  int pass = 1;  // which run of the commands, from 1
+  int line = 0;  // the script's line; 0 for commands from the command line
   RecordEvent event = RecordEvent::Command;
   std::string command;             // as written on the wire; never the access code
   std::optional<std::string> raw;  // the answer line's bytes, when one came

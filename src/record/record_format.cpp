@@ -110,7 +110,9 @@ std::string DetailOneLine(std::string_view detail) {
 
 std::string CommandShown(const Record& record) {
   if (record.event == RecordEvent::ServiceIn) return record_texts::kServiceRequest;
-  if (record.event == RecordEvent::Link) return record_texts::kLink;
+  if (record.event == RecordEvent::Link || record.event == RecordEvent::LinkBack) {
+    return record_texts::kLink;
+  }
   return record.command;
 }
 
@@ -187,6 +189,8 @@ const char* EventKey(RecordEvent event) {
       return "command";
     case RecordEvent::ServiceOut:
       return "service-out";
+    case RecordEvent::LinkBack:
+      return "link-back";
     case RecordEvent::LinkOpen:
       return "link-open";
     case RecordEvent::LinkClose:

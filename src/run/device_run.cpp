@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/integer_text.h"
 #include "core/texts.h"
 #include "protocol/answer_decoder.h"
 #include "protocol/answer_lines.h"
@@ -137,6 +138,15 @@ void DeviceRun::Interrupt() {
       Leave();
       return;
     }
+    case Phase::Reconnecting: {
+      Record record = Base(RecordEvent::Link);
+      record.verdict = Verdict::Interrupted;
+      record.detail = run_texts::kInterruptedReconnecting;
+      record.elapsedMs = clock_() - lostAt_;
+      Emit(std::move(record));
+      Finish();
+      return;
+    }
     case Phase::Leaving:
     case Phase::Done:
       return;
@@ -198,12 +208,22 @@ void DeviceRun::OnLine(std::string_view line, bool stale, bool wasCut) {
     if (phase_ != Phase::Requesting) return;
     CancelWait();
     confirmed_ = true;
+    if (reconnecting_) {
+      Record back = Base(RecordEvent::LinkBack);
+      back.elapsedMs = clock_() - lostAt_;
+      back.detail = run_texts::kLinkBackAfter + DecimalText64(back.elapsedMs);
+      Emit(std::move(back));
+    }
     Record record = Base(RecordEvent::ServiceIn);
     record.raw = std::string(line);
     record.answer = run_texts::kServiceConfirmed;
     record.elapsedMs = clock_() - sentAt_;
     Emit(std::move(record));
     phase_ = Phase::Running;
+    if (std::exchange(reconnecting_, false)) {
+      Resume();
+      return;
+    }
     passStart_ = clock_();
     NextStep();
     return;
@@ -257,6 +277,13 @@ void DeviceRun::Unsolicited(std::string_view line, bool wasCut) {
 
 void DeviceRun::OnLinkLost(const LinkLoss& loss) {
   if (phase_ == Phase::Done) return;
+  if (reconnecting_) {
+    // An attempt that did not come up, or a new link that went again
+    // before the device confirmed: the loss was told when it began.
+    RetryLater();
+    return;
+  }
+  const bool reconnect = MayReconnect();
   Record record = Base(RecordEvent::Link);
   const bool neverUp = loss.kind == LinkLoss::Kind::TcpNotConnected ||
                        loss.kind == LinkLoss::Kind::TcpNameNotResolved;
@@ -278,11 +305,82 @@ void DeviceRun::OnLinkLost(const LinkLoss& loss) {
   if (!loss.description.empty()) {
     record.detail.append("\n").append(WithoutWindowAdvice(loss.description));
   }
+  if (reconnect) {
+    if (phase_ == Phase::Answering) {
+      // The run goes on after it: the record says which step went unanswered.
+      const RunStep& step = plan_.steps[step_ - 1];
+      record.line = step.line;
+      record.command = step.wire;
+      record.expect = step.expect;
+    }
+    record.detail.append("\n").append(run_texts::kReconnecting);
+    Emit(std::move(record));
+    StartReconnecting();
+    return;
+  }
   if (confirmed_ && !leaveSent_ && !plan_.stay) {
     record.detail.append("\n").append(run_texts::kLeaveNotSent);
   }
   Emit(std::move(record));
   Finish();
+}
+
+bool DeviceRun::MayReconnect() const {
+  if (!plan_.reconnect || interrupted_) return false;
+  if (phase_ != Phase::Running && phase_ != Phase::Answering && phase_ != Phase::Waiting) {
+    return false;  // not yet under way, or already leaving
+  }
+  return step_ < plan_.steps.size() || pass_ < plan_.passes;
+}
+
+void DeviceRun::StartReconnecting() {
+  reconnecting_ = true;
+  confirmed_ = false;  // a new link: the device's mode is asked again
+  lostAt_ = clock_();
+  RetryLater();
+}
+
+void DeviceRun::RetryLater() {
+  phase_ = Phase::Reconnecting;
+  After(kReconnectRetryMs, [this] { Reconnect(); });
+}
+
+void DeviceRun::Reconnect() {
+  // Nothing of the old link answers anything on the new one.
+  rx_.clear();
+  cut_ = dropped_ = unsure_ = false;
+  try {
+    port_.SetOpen(false);
+    port_.SetOpen(true);
+  } catch (const std::exception&) {
+    RetryLater();  // not there yet: a serial device not plugged in again
+    return;
+  }
+  phase_ = Phase::Requesting;
+  sentAt_ = clock_();
+  if (!Write(ServiceRequestFrame(plan_.accessCode, identity_.address), "")) return;
+  // A link that came up to a device that does not confirm is closed and
+  // opened again: it may be a device server whose device is still away.
+  After(kServiceTimeoutMs, [this] { RetryLater(); });
+}
+
+void DeviceRun::Resume() {
+  // The passes keep their cadence. One whose time passed while the link was
+  // away starts at once and the cadence counts on from the return: passes
+  // missed in a long absence are not made up in a burst.
+  const std::int64_t now = clock_();
+  const std::int64_t nextPass = betweenPasses_ ? passStart_ : passStart_ + plan_.everyMs;
+  if (nextPass < now) passStart_ = now;
+  if (!betweenPasses_) {
+    NextStep();
+    return;
+  }
+  phase_ = Phase::Waiting;
+  After(passStart_ - now, [this] {
+    betweenPasses_ = false;
+    phase_ = Phase::Running;
+    NextStep();
+  });
 }
 
 void DeviceRun::NextStep() {
@@ -480,10 +578,20 @@ bool DeviceRun::Write(const std::string& bytes, const std::string& shown) {
     port_.Write(bytes);
     return true;
   } catch (const std::exception& error) {
+    if (reconnecting_) {
+      RetryLater();
+      return false;
+    }
     Record record = Base(RecordEvent::Link);
     record.command = shown;
     record.verdict = Verdict::LinkLost;
     record.detail = run_texts::kWriteFailed + std::string(error.what());
+    if (MayReconnect()) {
+      record.detail.append("\n").append(run_texts::kReconnecting);
+      Emit(std::move(record));
+      StartReconnecting();
+      return false;
+    }
     Emit(std::move(record));
     Finish();
     return false;

@@ -47,7 +47,7 @@ class DeviceRun {
   int ExitClass() const { return worst_; }
 
  private:
-  enum class Phase { Idle, Requesting, Running, Answering, Waiting, Leaving, Done };
+  enum class Phase { Idle, Requesting, Running, Answering, Waiting, Leaving, Reconnecting, Done };
 
   void OnData(Port& cp, std::uint16_t count);
   // Cuts the lines of what was appended to rx_ from `from` on.
@@ -61,6 +61,17 @@ class DeviceRun {
   void OnLine(std::string_view line, bool stale, bool wasCut);
   void Unsolicited(std::string_view line, bool wasCut);
   void OnLinkLost(const LinkLoss& loss);
+
+  // With the plan's `reconnect`: whether a link lost now is worth opening
+  // again (the run was under way and has steps or passes left).
+  bool MayReconnect() const;
+  void StartReconnecting();
+  // One attempt: open the link and ask for service mode; a failure (or no
+  // confirmation) tries again after kReconnectRetryMs.
+  void Reconnect();
+  void RetryLater();
+  // The device is back in service mode: on with what the loss interrupted.
+  void Resume();
 
   void NextStep();
   void SendCommand(const RunStep& step);
@@ -100,6 +111,10 @@ class DeviceRun {
   // an earlier command's, and no verdict from a line is sure.
   bool unsure_ = false;
   bool betweenPasses_ = false;  // Waiting is --every's pause, not a wait step
+  // A lost link is being opened again; Requesting then asks for service
+  // mode on the new link.
+  bool reconnecting_ = false;
+  std::int64_t lostAt_ = 0;
   std::string rx_;
   bool cutting_ = false;  // OnData is cutting rx_ into lines
   std::uint64_t writes_ = 0;

@@ -30,10 +30,18 @@ struct RunPlan {
   std::int64_t answerTimeoutMs = 2000;
   bool stopOnFail = false;
   bool stay = false;  // leave the device in service mode at the end
+  // A link lost mid-run is opened again, every kReconnectRetryMs, until the
+  // device is back in service mode; the run then goes on where it stopped.
+  bool reconnect = false;
   AccessCode accessCode{};
 };
 
 // The window's: how long a service request waits for "SS"/"SR".
 inline constexpr std::int64_t kServiceTimeoutMs = 6000;
+
+// How long a run with `reconnect` waits between attempts to open a lost
+// link again: a re-plugged adapter or a restarted device server is found
+// within a second, and a device that stays away costs one open a second.
+inline constexpr std::int64_t kReconnectRetryMs = 1000;
 
 }  // namespace zmt

@@ -31,6 +31,14 @@ inline constexpr const char* kAfterUnsolicited =
     "egy kéretlen sor után nem dönthető el, hogy ez a válasz ehhez a parancshoz tartozik-e";
 inline constexpr const char* kLeaveNotSent =
     "a kapcsolat megszakadt, ezért a :NORM; nem ment ki; az eszköz szervízmódban maradhatott";
+inline constexpr const char* kReconnecting =
+    "a --reconnect miatt a futás másodpercenként újra megnyitja a kapcsolatot, amíg az eszköz "
+    "vissza nem tér (Ctrl-C leállítja)";
+inline constexpr const char* kLinkBackAfter =
+    "a kapcsolat helyreállt, az eszköz újra szervízmódban van; a kiesés hossza (ms): ";
+inline constexpr const char* kInterruptedReconnecting =
+    "megszakítva, miközben a futás a megszakadt kapcsolat visszatérésére várt; a hátralévő "
+    "parancsok nem mentek ki";
 
 // In place of the window's advice, which names its check boxes.
 inline constexpr const char* kTcpRefusedFix =

@@ -14,14 +14,17 @@ CtlOptions Parsed(const std::vector<std::string>& args) {
 }
 
 TEST(CtlOptions, TakesValuesInEitherGnuFormAndKeepsCommandWordsInOrder) {
-  const CtlOptions o = Parsed({"--tcp", "host:2301", "--address=7", "-j4", "--answer-timeout",
-                               "500", "--json", "GP", "SDN", "-1", "--stay", "--", "--x"});
+  const CtlOptions o =
+      Parsed({"--tcp", "host:2301", "--address=7", "-j4", "--answer-timeout", "500", "--json", "GP",
+              "SDN", "-1", "--stay", "--reconnect", "--", "--x"});
   EXPECT_EQ(o.tcp, "host:2301");
   EXPECT_EQ(o.address, "7");
   EXPECT_EQ(o.jobs, 4);
   EXPECT_EQ(o.answerTimeoutMs, 500);
   EXPECT_EQ(o.form, RecordForm::Json);
   EXPECT_TRUE(o.stay);
+  EXPECT_TRUE(o.reconnect);
+  EXPECT_FALSE(Parsed({"GP"}).reconnect);
   // "-1" is SDN's parameter, and after "--" every word is a command word.
   EXPECT_EQ(o.words, (std::vector<std::string>{"GP", "SDN", "-1", "--x"}));
   EXPECT_EQ(Parsed({"-j", "200", "PW", "-10"}).jobs, 200);

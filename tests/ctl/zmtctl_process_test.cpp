@@ -11,12 +11,16 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTranslator>
+#include <filesystem>
+#include <memory>
 
 #include "protocol/service_frame.h"
+#include "support/pty_pair.h"
 #include "support/simulator.h"
 #include "support/telnet_peer.h"
 #include "support/temp_dir.h"
 
+using zmt::test_support::PtyPair;
 using zmt::test_support::Simulator;
 using zmt::test_support::TelnetPeer;
 using zmt::test_support::TempDir;
@@ -498,6 +502,96 @@ class ZmtctlProcess : public QObject {
     const QStringList verdicts = run.Verdicts();
     QVERIFY2(verdicts.contains("link link-lost"), qPrintable(verdicts.join(", ")));
     QVERIFY(!verdicts.contains("service-out ok"));
+  }
+
+  // The simulator closes each connection after two commands and takes the
+  // next one at once. With --reconnect the run opens it again, asks for
+  // service mode and does every pass; the loss stays in the records and the
+  // exit code. Without it the run ends at the loss, as it always did.
+  void aDroppedConnectionIsOpenedAgainWithReconnect_data() {
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<QStringList>("verdicts");
+    QTest::newRow("reconnect") << true
+                               << QStringList{"service-in ok",  "command ok",    "command ok",
+                                              "link link-lost", "link-back ok",  "service-in ok",
+                                              "command ok",     "service-out ok"};
+    QTest::newRow("without") << false
+                             << QStringList{"service-in ok", "command ok", "command ok",
+                                            "link link-lost"};
+  }
+  void aDroppedConnectionIsOpenedAgainWithReconnect() {
+    QFETCH(bool, reconnect);
+    QFETCH(QStringList, verdicts);
+    TempDir dir;
+    Simulator sim({"--close-after", "2"});
+    QStringList args{"--tcp", Tcp(sim.Port()), "--address", "0", "--json", "--repeat",
+                     "3",     "--every",       "300",       "GP"};
+    if (reconnect) args.prepend("--reconnect");
+    Zmtctl run(dir, args);
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 2);
+    QCOMPARE(run.Verdicts(), verdicts);
+    if (!reconnect) return;
+    const auto records = run.Records();
+    QCOMPARE(records[6]["pass"].toInt(), 3);
+    // Opened again a second after the loss at the earliest.
+    QVERIFY2(records[4]["elapsed_ms"].toInt() >= 1000, qPrintable(run.Out()));
+    QVERIFY(sim.Logged(":NORM; -> N"));
+  }
+
+  // The device server is gone for good: every attempt is refused, and
+  // Ctrl-C still ends the run at once, with the wait recorded.
+  void ctrlCEndsARunWaitingForItsLinkToReturn() {
+    TempDir dir;
+    auto peer = std::make_unique<TelnetPeer>();
+    Zmtctl run(dir, {"--tcp", Tcp(peer->Port()), "--address", "1", "--json", "--reconnect",
+                     "--repeat", "3", "GP"});
+    QVERIFY(Converse(*peer, {{kRequest, "SS\r\n"}, {":GP;", "07050307\r\n"}, {":GP;", ""}}));
+    peer.reset();  // the second pass's :GP; is lost with it
+    QVERIFY(run.Said("link-lost"));
+    QVERIFY(run.Pid() > 0);  // still trying: pass 3 is left
+    run.Signal(SIGINT);
+    QVERIFY(run.Finish(10000));
+    QVERIFY(run.EndedBySignal());
+    QCOMPARE(run.Verdicts(),
+             (QStringList{"service-in ok", "command ok", "link link-lost", "link interrupted"}));
+  }
+
+  // The device is named by a link in a folder of the test's own, standing
+  // for its /dev/serial/by-id name. Re-plugged, it is another
+  // pseudo-terminal behind the same name, and the run finds it there.
+  void aReplugedSerialDeviceIsFoundAgainByItsName() {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string name = dir.Path("usb-ZMT_Bench_0001-if00");
+    auto plugged = std::make_unique<PtyPair>();
+    fs::create_symlink(plugged->SlavePath(), name);
+    Zmtctl run(dir, {"--serial", QString::fromStdString(name), "--baud", "9600", "--address", "1",
+                     "--json", "--reconnect", "--repeat", "3", "--every", "300", "GP"});
+    QCOMPARE(plugged->Receive(kRequest.size()), kRequest);
+    plugged->Send("SS\r\n");
+    QCOMPARE(plugged->Receive(4), std::string(":GP;"));
+    plugged->Send("07050307\r\n");
+    QVERIFY(run.Said("\"command\":\":GP;\""));
+    plugged.reset();  // pulled out
+    plugged = std::make_unique<PtyPair>();
+    const std::string next = dir.Path("next");
+    fs::create_symlink(plugged->SlavePath(), next);
+    fs::rename(next, name);  // plugged in again
+    // Still in service mode from before: it confirms with SR.
+    QCOMPARE(plugged->Receive(kRequest.size()), kRequest);
+    plugged->Send("SR\r\n");
+    for (int pass = 2; pass <= 3; ++pass) {
+      QCOMPARE(plugged->Receive(4), std::string(":GP;"));
+      plugged->Send("07050307\r\n");
+    }
+    QCOMPARE(plugged->Receive(6), std::string(":NORM;"));
+    plugged->Send("N\r\n");
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 2);
+    QCOMPARE(run.Verdicts(),
+             (QStringList{"service-in ok", "command ok", "link link-lost", "link-back ok",
+                          "service-in ok", "command ok", "command ok", "service-out ok"}));
   }
 
   void aPeerThatResetsMidCommand() {

@@ -509,6 +509,175 @@ TEST(DeviceRun, AnErrorThatQuotesAnEchoedCodeIsMaskedAndKeepsItsVerdict) {
   EXPECT_EQ(RawHexShown(gp), "****************07");
 }
 
+// With `reconnect`, a link lost while the run is under way is opened again
+// once a second until the device confirms service mode again; the run goes
+// on after the step it lost, the loss stays in the records and the exit.
+struct ReconnectCase {
+  const char* name;
+  std::vector<RunStep> steps;
+  int passes;
+  std::int64_t everyMs;
+  std::function<void(Bench&)> arrange;
+  std::vector<std::string> wire;
+  std::vector<std::string> verdicts;
+  std::vector<std::int64_t> writtenAt;  // when each write went out
+  int exitClass;
+};
+
+void PrintTo(const ReconnectCase& c, std::ostream* os) { *os << c.name; }
+
+class Reconnects : public ::testing::TestWithParam<ReconnectCase> {};
+
+TEST_P(Reconnects, OpenTheLinkAgainAndGoOnWithTheRun) {
+  const ReconnectCase& c = GetParam();
+  RunPlan plan;
+  plan.steps = c.steps;
+  plan.passes = c.passes;
+  plan.everyMs = c.everyMs;
+  plan.reconnect = true;
+  Bench bench(plan);
+  c.arrange(bench);
+  bench.Run();
+  EXPECT_EQ(bench.port.written, c.wire);
+  EXPECT_EQ(bench.Verdicts(), c.verdicts);
+  EXPECT_EQ(bench.device.writtenAt, c.writtenAt);
+  ASSERT_EQ(bench.finished.size(), 1u);
+  EXPECT_EQ(bench.finished[0], c.exitClass);
+  EXPECT_FALSE(bench.port.Open());
+}
+
+// The device is away from `from` until `until`: its link ends and cannot
+// be opened again before then.
+void Unplugged(Bench& b, std::int64_t from, std::int64_t until) {
+  b.loop.PostAfter(from, [&b] {
+    b.port.VanishDevice();
+    b.port.failOpen = true;
+  });
+  b.loop.PostAfter(until, [&b] { b.port.failOpen = false; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Reconnects,
+    ::testing::Values(
+        // :GP; is lost with the connection; the peer accepts again at once,
+        // so the first attempt a second later finds it.
+        ReconnectCase{"tcpDroppedMidStep",
+                      {kGp, kVer},
+                      1,
+                      0,
+                      [](Bench& b) {
+                        b.device.replies.erase(":GP;");
+                        b.loop.PostAfter(500, [&b] { b.port.DropConnection(); });
+                      },
+                      {kFrame, ":GP;", kFrame, ":VER;", ":NORM;"},
+                      {"service-in ok", "link link-lost", "link-back ok", "service-in ok",
+                       "command ok", "service-out ok"},
+                      {0, 20, 1500, 1520, 1540},
+                      2},
+        // Pulled out at 30 and back at 3500: the attempts at 1030, 2030 and
+        // 3030 fail, the one at 4030 opens it.
+        ReconnectCase{"serialReplugged",
+                      {kGp, kVer},
+                      1,
+                      0,
+                      [](Bench& b) {
+                        b.device.replies.erase(":GP;");
+                        Unplugged(b, 30, 3500);
+                      },
+                      {kFrame, ":GP;", kFrame, ":VER;", ":NORM;"},
+                      {"service-in ok", "link link-lost", "link-back ok", "service-in ok",
+                       "command ok", "service-out ok"},
+                      {0, 20, 4030, 4050, 4070},
+                      2},
+        // Lost between passes: the passes keep their cadence from the first.
+        ReconnectCase{"betweenPasses",
+                      {kVer},
+                      3,
+                      10000,
+                      [](Bench& b) { Unplugged(b, 5000, 5500); },
+                      {kFrame, ":VER;", kFrame, ":VER;", ":VER;", ":NORM;"},
+                      {"service-in ok", "command ok", "link link-lost", "link-back ok",
+                       "service-in ok", "command ok", "command ok", "service-out ok"},
+                      {0, 20, 6000, 10020, 20020, 20040},
+                      2},
+        // Away over three passes' time: the next pass starts on the return,
+        // the one after it a pass later; the missed ones come in no burst.
+        ReconnectCase{"longerThanAPass",
+                      {kVer},
+                      4,
+                      1000,
+                      [](Bench& b) { Unplugged(b, 500, 3200); },
+                      {kFrame, ":VER;", kFrame, ":VER;", ":VER;", ":VER;", ":NORM;"},
+                      {"service-in ok", "command ok", "link link-lost", "link-back ok",
+                       "service-in ok", "command ok", "command ok", "command ok", "service-out ok"},
+                      {0, 20, 3500, 3520, 4520, 5520, 5540},
+                      2},
+        // Nothing was left to do: the run ends as without `reconnect`.
+        ReconnectCase{"lostInTheLastStep",
+                      {kGp},
+                      1,
+                      0,
+                      [](Bench& b) {
+                        b.device.replies.erase(":GP;");
+                        b.loop.PostAfter(500, [&b] { b.port.DropConnection(); });
+                      },
+                      {kFrame, ":GP;"},
+                      {"service-in ok", "link link-lost"},
+                      {0, 20},
+                      2},
+        // A link that never came up is a wrong address, not a lost device.
+        ReconnectCase{"neverConnected",
+                      {kGp},
+                      1,
+                      0,
+                      [](Bench& b) {
+                        b.device.replies.erase(kFrame);
+                        b.loop.PostAfter(100, [&b] { b.port.RefuseConnection(); });
+                      },
+                      {kFrame},
+                      {"link link-failed"},
+                      {0},
+                      3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceRun, AnInterruptWhileReconnectingEndsTheRunAtOnce) {
+  RunPlan plan;
+  plan.steps = {kGp, kVer};
+  plan.reconnect = true;
+  Bench bench(plan);
+  bench.device.replies.erase(":GP;");
+  Unplugged(bench, 500, 1000000);
+  bench.Run(/*interruptAt=*/2200);
+  EXPECT_EQ(bench.port.written, (std::vector<std::string>{kFrame, ":GP;"}));
+  EXPECT_EQ(bench.Verdicts(),
+            (std::vector<std::string>{"service-in ok", "link link-lost", "link interrupted"}));
+  EXPECT_EQ(bench.records.back().detail, run_texts::kInterruptedReconnecting);
+  EXPECT_EQ(bench.finished, std::vector<int>{2});
+  EXPECT_EQ(bench.loop.Now(), 2201) << "ended at the interrupt, not at the next attempt";
+  EXPECT_FALSE(bench.port.Open());
+}
+
+TEST(DeviceRun, TheLossNamesTheStepItCutOffAndTheReturnHowLongItTook) {
+  RunPlan plan;
+  plan.steps = {kGp, kVer};
+  plan.reconnect = true;
+  Bench bench(plan);
+  bench.device.replies.erase(":GP;");
+  Unplugged(bench, 30, 3500);
+  bench.Run();
+  ASSERT_EQ(bench.records.size(), 6u);
+  const Record& back = bench.records[2];
+  EXPECT_EQ(std::string(EventKey(back.event)), "link-back");
+  // Lost at 30, confirmed again at 4050.
+  EXPECT_EQ(back.elapsedMs, 4020);
+  EXPECT_EQ(back.detail, std::string(run_texts::kLinkBackAfter) + "4020");
+  // The loss names the step it left unanswered; the run went on after it.
+  const Record& lost = bench.records[1];
+  EXPECT_EQ(lost.command, ":GP;");
+  EXPECT_EQ(lost.line, 1);
+  EXPECT_NE(lost.detail.find(run_texts::kReconnecting), std::string::npos);
+}
+
 TEST(DeviceRun, RecordsWhatCameAndHowLongItTook) {
   RunPlan plan;
   plan.steps = {kGp};

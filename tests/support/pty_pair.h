@@ -19,6 +19,9 @@ class PtyPair {
     char name[128] = {};
     int slave = -1;
     if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) qFatal("openpty failed");
+    // A program the test starts must not hold the master too: closing it
+    // here would then pull nothing out.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     termios raw{};
     ::tcgetattr(master_, &raw);
     ::cfmakeraw(&raw);

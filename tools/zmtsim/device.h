@@ -50,6 +50,7 @@ class Device {
 
   bool InService() const { return inService_; }
   std::uint8_t Address() const { return address_; }
+  std::uint32_t Identifier() const { return identifier_; }
 
  private:
   Output Request(std::uint8_t address, std::int64_t nowMs);

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/integer_text.h"
 #include "descriptors.h"
 #include "listeners.h"
 #include "options.h"
@@ -27,6 +28,8 @@ namespace {
 
 volatile sig_atomic_t g_stopSignal = 0;
 void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+std::string Hex8(std::uint32_t value) { return zmt::HexText(static_cast<std::int32_t>(value), 8); }
 
 std::int64_t NowMs() {
   using namespace std::chrono;
@@ -58,6 +61,7 @@ Simulator::Simulator(const Options& options) : options_(options) {
   for (int i = 0; i < options.devices; ++i) {
     DeviceSetup setup = options.device;
     setup.address = static_cast<std::uint8_t>(i);
+    setup.identifier += static_cast<std::uint32_t>(i);
     const std::string name = "device " + std::to_string(i);
     stations_.push_back(
         std::make_unique<Station>(options, setup, name, name + " pty", name + ": "));
@@ -85,6 +89,8 @@ void Simulator::Greet() const {
         std::to_string(listeners_.front().port) + " to " + std::to_string(listeners_.back().port) +
         ", one device each");
     Say("machine addresses 0 to " + last + " in port order, " + code + ", normal mode");
+    Say("identifiers " + Hex8(stations_.front()->Unit().Identifier()) + " to " +
+        Hex8(stations_.back()->Unit().Identifier()) + " in port order");
     return;
   }
   const Station& station = *stations_.front();
@@ -93,8 +99,8 @@ void Simulator::Greet() const {
         std::to_string(listeners_.front().port));
   }
   if (!station.PtyPath().empty()) Say("pseudo-terminal " + station.PtyPath());
-  Say("machine address " + std::to_string(station.Unit().Address()) + ", " + code +
-      ", normal mode");
+  Say("machine address " + std::to_string(station.Unit().Address()) + ", identifier " +
+      Hex8(station.Unit().Identifier()) + ", " + code + ", normal mode");
   if (options_.closeAfterCommands > 0 && listeners_.empty()) {
     Say("--close-after has no connection to close without TCP");
   }

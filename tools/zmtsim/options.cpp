@@ -28,6 +28,18 @@ std::optional<std::string> AccessCode(const std::string& text) {
   return code;
 }
 
+std::optional<std::uint32_t> Identifier(const std::string& text) {
+  // Digits only, as GDN shows it: no sign, blank or prefix.
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    const int digit = zmt::HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string HelpText() {
@@ -46,8 +58,13 @@ Device:
   --address N            machine address, 0..255 (default 0)
   --access-code HEX      service access code, 16 hexadecimal digits
                          (default the console's own)
+  --identifier HEX       device identifier that GDN reads, 1 to 8
+                         hexadecimal digits (default 00C0FFEE); with
+                         --devices, device i has this plus i; SDN changes
+                         a device's own until the simulator ends
   --devices N            serve N independent devices, 1..256 (default 1):
-                         device i on TCP port P+i with machine address i,
+                         device i on TCP port P+i with machine address i
+                         and identifier B+i (B from --identifier),
                          P from --port (0 takes N consecutive free ports);
                          with more than one, TCP only and no --address
 Faults:
@@ -101,6 +118,12 @@ std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std:
          const auto code = AccessCode(v);
          if (code) options.accessCode = *code;
          return code.has_value();
+       }},
+      {"--identifier", "1 to 8 hexadecimal digits",
+       [&](const std::string& v) {
+         const auto identifier = Identifier(v);
+         if (identifier) options.device.identifier = *identifier;
+         return identifier.has_value();
        }},
       {"--delay", "milliseconds 0..86400000", count(options.delayMs, 0, kDay)},
       {"--piece-gap", "milliseconds 0..86400000", count(options.pieceGapMs, 0, kDay)},
@@ -166,6 +189,11 @@ std::variant<Options, ShowHelp, OptionError> ParseOptions(const std::vector<std:
     if (addressGiven) {
       return OptionError{"--address goes with one device only: with " + devices +
                          ", device i has machine address i"};
+    }
+    if (options.device.identifier > 0xFFFFFFFFu - static_cast<std::uint32_t>(options.devices - 1)) {
+      return OptionError{devices + " from --identifier " +
+                         zmt::HexText(static_cast<std::int32_t>(options.device.identifier), 8) +
+                         " runs past identifier FFFFFFFF"};
     }
     if (options.port > 0 && options.port + options.devices - 1 > 65535) {
       return OptionError{devices + " from --port " + std::to_string(options.port) +

@@ -22,6 +22,8 @@ struct Options {
   bool tcp = true;
   bool pty = true;
   std::string accessCode = kDefaultAccessCode;
+  // Device i of a bench answers GDN with device.identifier plus i, so each
+  // can be told apart by what it reports until SDN gives it another.
   DeviceSetup device;
   // Faults of the transport.
   std::int64_t delayMs = 0;

@@ -2,19 +2,23 @@
 
 #include "core/integer_text.h"
 #include "link/qt/qt_port.h"
+#include "link/serial_stable_name.h"
 
 namespace zmt::ctl {
 
-PortMaker QtPortMaker(HandlerGuard& guard) {
-  return [&guard](const BenchDevice& device) -> std::unique_ptr<Port> {
+PortMaker QtPortMaker(HandlerGuard& guard, bool stableSerialNames) {
+  return [&guard, stableSerialNames](const BenchDevice& device) -> std::unique_ptr<Port> {
     const LinkTarget& link = device.link;
     // A path given as it is opens as itself; a COM number through the
     // settings file's map, which ParseSerialTarget resolved.
     const int com = link.comNumber > 0 ? link.comNumber : 1;
-    SerialDevices devices = SerialDevices::Direct(link.serialPath);
+    const std::string path = link.layer == DeviceLayer::dlWin32 && stableSerialNames
+                                 ? StableSerialPath(link.serialPath)
+                                 : link.serialPath;
+    SerialDevices devices = SerialDevices::Direct(path);
     if (link.comNumber > 0) {
       SerialDevices::Paths paths;
-      paths[static_cast<std::size_t>(com - 1)] = link.serialPath;
+      paths[static_cast<std::size_t>(com - 1)] = path;
       devices = SerialDevices(paths);
     }
     auto port = std::make_unique<QtPort>(guard, std::move(devices));

@@ -6,6 +6,9 @@
 
 namespace zmt::ctl {
 
-PortMaker QtPortMaker(HandlerGuard& guard);
+// `stableSerialNames`: a serial device is opened by its /dev/serial/by-id
+// name when it has one, so that a link opened again after a re-plug finds
+// the same adapter.
+PortMaker QtPortMaker(HandlerGuard& guard, bool stableSerialNames = false);
 
 }  // namespace zmt::ctl

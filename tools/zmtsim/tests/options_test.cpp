@@ -80,6 +80,12 @@ TEST(Options, RefusesWhatItCannotUse) {
       {"--devices", "3", "--address", "2"},
       {"--address", "2", "--devices", "3"},
       {"--devices", "2", "--no-tcp"},
+      {"--identifier", "123456789"},
+      {"--identifier", "-1"},
+      {"--identifier", "$12"},
+      {"--identifier", " 12"},
+      {"--identifier="},
+      {"--devices", "3", "--identifier", "FFFFFFFE"},
   };
   for (const auto& args : refused) {
     EXPECT_TRUE(std::holds_alternative<OptionError>(ParseOptions(args))) << args[0];
@@ -93,6 +99,7 @@ TEST(Options, ABenchIsTcpOnlyAndOneDeviceIsAsBefore) {
     int port;
     int address;
     bool pty;
+    std::uint32_t identifier = 0x00C0FFEE;
   };
   const std::vector<Case> cases = {
       {{"--devices", "1", "--address", "7"}, 1, 23, 7, true},
@@ -100,6 +107,8 @@ TEST(Options, ABenchIsTcpOnlyAndOneDeviceIsAsBefore) {
       {{"--devices", "3", "--port", "0", "--no-pty"}, 3, 0, 0, false},
       {{"--devices", "2", "--port", "65534"}, 2, 65534, 0, false},
       {{"--port", "65280", "--devices", "256"}, 256, 65280, 0, false},
+      {{"--devices", "2", "--identifier", "fffffffe"}, 2, 23, 0, false, 0xFFFFFFFE},
+      {{"--identifier=0", "--devices", "256"}, 256, 23, 0, false, 0},
   };
   for (const Case& c : cases) {
     const auto parsed = ParseOptions(c.args);
@@ -109,6 +118,7 @@ TEST(Options, ABenchIsTcpOnlyAndOneDeviceIsAsBefore) {
     EXPECT_EQ(o.port, c.port);
     EXPECT_EQ(o.device.address, c.address);
     EXPECT_EQ(o.pty, c.pty);
+    EXPECT_EQ(o.device.identifier, c.identifier);
     EXPECT_TRUE(o.tcp);
   }
 }
@@ -138,7 +148,7 @@ TEST(Options, HelpNamesEveryOptionAndOnlyRealOnes) {
   for (const char* expected :
        {"--bind", "--port", "--address", "--access-code", "--delay", "--pieces", "--flood",
         "--no-line-end", "--negotiate", "--leave-after", "--leave-after-ms", "--close-after",
-        "--help", "--no-tcp", "--no-pty", "--piece-gap", "--devices", "--refuse"}) {
+        "--help", "--no-tcp", "--no-pty", "--piece-gap", "--devices", "--refuse", "--identifier"}) {
     EXPECT_TRUE(named.count(expected)) << expected;
   }
 }

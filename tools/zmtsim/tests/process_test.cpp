@@ -344,6 +344,7 @@ TEST(ZmtsimProcess, ABenchServesIndependentDevicesOnePortEach) {
   const int first = FirstPortOf(sim.Line("telnet servers on 127.0.0.1 ports "), 3);
   ASSERT_GT(first, 0) << sim.Output();
   EXPECT_FALSE(sim.Line("machine addresses 0 to 2 in port order").empty()) << sim.Output();
+  EXPECT_FALSE(sim.Line("identifiers 00C0FFEE to 00C0FFF0 in port order").empty()) << sim.Output();
 
   std::vector<std::unique_ptr<Client>> devices;
   for (int i = 0; i < 3; ++i) {
@@ -359,13 +360,21 @@ TEST(ZmtsimProcess, ABenchServesIndependentDevicesOnePortEach) {
     devices[i]->Send(Request(static_cast<unsigned char>(i)));
     EXPECT_EQ(devices[i]->Lines(1), "SS\r\n") << i;
   }
-  // What one is set to stays with it.
+  // What one is set to stays with it, and each tells its own identifier.
   devices[1]->Send(":ADR20;:SDN12345678;:CH16;:GP;:GDN;");
   EXPECT_EQ(devices[1]->Lines(5), "OK\r\nOK\r\nOK\r\n20,5,3,16\r\n12345678\r\n");
-  for (int i : {0, 2}) {
+  for (const auto& [i, identifier] : {std::pair{0, "00C0FFEE"}, std::pair{2, "00C0FFF0"}}) {
     devices[i]->Send(":GP;:GDN;");
-    EXPECT_EQ(devices[i]->Lines(2), "0" + std::to_string(i) + ",5,3,07\r\n00C0FFEE\r\n") << i;
+    EXPECT_EQ(devices[i]->Lines(2), "0" + std::to_string(i) + ",5,3,07\r\n" + identifier + "\r\n")
+        << i;
   }
+  // The device outlives its client: a new connection finds what SDN set.
+  devices[1].reset();
+  EXPECT_FALSE(sim.Line("device 1: client disconnected").empty()) << sim.Output();
+  devices[1] = std::make_unique<Client>(first + 1);
+  ASSERT_TRUE(devices[1]->Connected());
+  devices[1]->Send(Request(0x20) + ":GDN;");
+  EXPECT_EQ(devices[1]->Lines(2), "SR\r\n12345678\r\n");
   // A device's new address is its own: device 0 still ignores it.
   devices[0]->Send(Request(0x20) + ":NORM;");
   EXPECT_EQ(devices[0]->Lines(1), "N\r\n");
