@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/headless/headless_form.h"
+#include "core/integer_text.h"
+#include "core/texts.h"
 #include "fuzz/check.h"
 #include "link/headless/headless_port.h"
 #include "protocol/answer_decoder.h"
@@ -40,9 +42,19 @@ Outcome Run(std::uint8_t flags, std::string_view stream, std::uint32_t splitSeed
   if (flags & 0x80)
     state.ServiceAccessCode = zmt::AccessCode{'Z', 'Y', '\r', '\n', 'W', 'V', 'U', 'T'};
   const zmt::Console console{ui.controls(), port, state};
+  // Each reading says what the field shows, as a number or a refusal.
+  std::size_t readings = 0;
+  const zmt::ReadingListener onReading = [&](const zmt::Reading& reading) {
+    ++readings;
+    ZMT_FUZZ_CHECK(reading.row == state.LastCmdIndex && reading.command == state.LastCmdText);
+    if (reading.refused) {
+      ZMT_FUZZ_CHECK(!reading.value && ui.edtRecieve.Text() == zmt::texts::kAnswerRefused);
+    }
+    if (reading.value) ZMT_FUZZ_CHECK(ui.edtRecieve.Text() == zmt::DecimalText(*reading.value));
+  };
   port.SetOnTriggerAvail([&](zmt::Port& cp, std::uint16_t count) {
     zmt::ReadAnswers(console, cp, count,
-                     [&](std::string_view line) { zmt::ProcessAnswer(console, line); });
+                     [&](std::string_view line) { zmt::ProcessAnswer(console, line, onReading); });
     ZMT_FUZZ_CHECK(state.RxBuffer.size() <= zmt::kRxBufferCap);
   });
   port.SetOpen(true);
@@ -67,6 +79,7 @@ Outcome Run(std::uint8_t flags, std::string_view stream, std::uint32_t splitSeed
   // One log line at most per line received (after the design-time first
   // line), none longer than a decoded line can be.
   ZMT_FUZZ_CHECK(log.size() <= 1 + lineEnds);
+  ZMT_FUZZ_CHECK(readings <= lineEnds);
   for (const auto& line : log) ZMT_FUZZ_CHECK(line.size() <= 3 * zmt::kRxBufferCap + 128);
   std::string firstError;
   if (!ui.presenter.presented.empty()) {

@@ -72,13 +72,18 @@ void TForm1::ApdWSPTriggerAvail(Port& cp, std::uint16_t count) {
   ReadAnswers(console_, cp, count, [this](std::string_view line) { ProcessAnswer(line); });
 }
 
-void TForm1::ApdWSPLinkLost(Port&, const LinkLoss& loss) { LinkLost(console_, loss); }
+void TForm1::ApdWSPLinkLost(Port&, const LinkLoss& loss) {
+  if (onLinkLost_) onLinkLost_();
+  LinkLost(console_, loss);
+}
 
 void TForm1::tmr0Timer() { ServiceProgressTick(console_); }
 
 void TForm1::tmr1Timer() { ServiceTimeout(console_); }
 
-void TForm1::ProcessAnswer(std::string_view line) { zmt::ProcessAnswer(console_, line); }
+void TForm1::ProcessAnswer(std::string_view line) {
+  zmt::ProcessAnswer(console_, line, onReading_);
+}
 
 void TForm1::LoadSettings() {
   zmt::LoadSettings(c_, *IniFile);

@@ -4,12 +4,14 @@
 // controls and the port only through their toolkit-free interfaces, so the
 // same class runs in the Qt window and headless in tests.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/ini_document.h"
 #include "core/console_state.h"
+#include "protocol/reading.h"
 
 namespace zmt {
 
@@ -45,7 +47,15 @@ class TForm1 : public ConsoleState {
   const FormControls& Controls() const { return c_; }
   Port& ApdWSP;
 
+  // Not the design's: who else hears of each answer as a number (the graph,
+  // the session record), and of a link that ended by itself (told before
+  // the window shows it, which may open a box).
+  void SetOnReading(ReadingListener listener) { onReading_ = std::move(listener); }
+  void SetOnLinkLost(std::function<void()> listener) { onLinkLost_ = std::move(listener); }
+
  private:
+  ReadingListener onReading_;
+  std::function<void()> onLinkLost_;
   FormControls c_;
   Console console_{c_, ApdWSP, *this};  // what each unit works on
 };

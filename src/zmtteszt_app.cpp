@@ -3,7 +3,8 @@
 #include "console/settings.h"
 #include "console/settings_location.h"
 #include "core/texts.h"
-#include "graph/log_reading.h"
+#include "graph/series_reading.h"
+#include "protocol/reading.h"
 
 namespace zmt {
 namespace {
@@ -37,12 +38,8 @@ ConsoleApp::ConsoleApp(std::unique_ptr<IniDocument> settings,
   presenter_.SetParent(&window_);
   window_.SetOnGraphRequested([this] { OpenGraph(); });
   if (recording_) window_.SetMenuBox(recording_->Controls().box);
-  // The graph is made at the first reading, not at start-up, and keeps every
-  // reading from then on, so opening it later shows what came before.
-  window_.SetOnLogLine([this](const std::string& line) {
-    if (!graph_ && ParseLogReading(line)) MakeGraph();
-    if (graph_) graph_->AddLogLine(line);
-  });
+  form1_.SetOnReading([this](const Reading& reading) { OnReading(reading); });
+  form1_.SetOnLinkLost([this] { OnLinkLost(); });
   window_.SetBeforeBox([this] { StopGraphPolling(texts::kPollingStoppedByBox); });
   presenter_.SetBeforePresent([this] { StopGraphPolling(texts::kPollingStoppedByBox); });
   guard_.Run([this] { form1_.FormCreate(); });
@@ -53,7 +50,10 @@ void ConsoleApp::MakeGraph() {
       guard_, [this] { PressSendForGraph(); }, &window_);
   // A refusal or a service mode seen in an earlier round says nothing of
   // this one, whose first press has not been made.
-  graph_->SetOnPollingStarted([this] { serviceAtLastPress_ = false; });
+  graph_->SetOnPollingStarted([this] { pollGate_.Restart(); });
+  graph_->SetLinkReady([this] {
+    return port_.Open() && form1_.ServiceActive && form1_.Controls().chkService.Checked();
+  });
   if (recording_) graph_->SetWarningBox(recording_->Controls().box);
 }
 
@@ -64,22 +64,43 @@ void ConsoleApp::OpenGraph() {
   graph_->activateWindow();
 }
 
+void ConsoleApp::OnReading(const Reading& reading) {
+  pollGate_.OnReading(reading);
+  if (recording_) recording_->TellReading(reading);
+  // The graph is made at the first reading, not at start-up, and keeps every
+  // reading from then on, so opening it later shows what came before.
+  const auto series = SeriesReadingOf(reading);
+  if (!series) return;
+  if (!graph_) MakeGraph();
+  graph_->AddReading(*series);
+}
+
+void ConsoleApp::OnLinkLost() {
+  if (graph_) graph_->StopForLostLink();
+}
+
+bool ConsoleApp::LinkEndedByItself() {
+  const FormControls& c = form1_.Controls();
+  return !port_.Open() && (c.chkTcp.Checked() || c.chkCom.Checked());
+}
+
 void ConsoleApp::PressSendForGraph() {
-  // Each repetition is the operator's press; a service mode that was on at
-  // the last press and is over now ends the repetition instead.
-  if (serviceAtLastPress_ && !form1_.ServiceActive) {
-    serviceAtLastPress_ = false;
-    StopGraphPolling(texts::kPollingStoppedServiceEnded);
-    return;
+  // Each repetition is the operator's press, unless what the console saw
+  // since the last one ends the repetition instead.
+  switch (pollGate_.BeforePress(form1_.ServiceActive, LinkEndedByItself())) {
+    case PollVerdict::Press:
+      window_.PressSend();
+      return;
+    case PollVerdict::ServiceEnded:
+      StopGraphPolling(texts::kPollingStoppedServiceEnded);
+      return;
+    case PollVerdict::Refused:
+      StopGraphPolling(texts::kPollingStoppedRefused);
+      return;
+    case PollVerdict::LinkLost:
+      if (graph_) graph_->StopForLostLink();
+      return;
   }
-  // A refusal shows in the answer field, not in a box; asking again would
-  // only be refused again.
-  if (serviceAtLastPress_ && form1_.Controls().edtRecieve.Text() == texts::kAnswerRefused) {
-    StopGraphPolling(texts::kPollingStoppedRefused);
-    return;
-  }
-  serviceAtLastPress_ = form1_.ServiceActive;
-  window_.PressSend();
 }
 
 void ConsoleApp::StopGraphPolling(const char* why) {

@@ -14,6 +14,7 @@
 #include "event/handler_guard.h"
 #include "event/qt/qt_own_texts.h"
 #include "event/qt/qt_scheduler.h"
+#include "graph/poll_gate.h"
 #include "graph/qt/graph_window.h"
 #include "link/qt/qt_port.h"
 #include "session/session_recording.h"
@@ -52,6 +53,11 @@ class ConsoleApp {
   void MakeGraph();
   void PressSendForGraph();
   void StopGraphPolling(const char* why);
+  void OnReading(const Reading& reading);
+  void OnLinkLost();
+  // The port is closed while its link's box is still ticked: the link
+  // ended by itself, and its loss may not be told yet.
+  bool LinkEndedByItself();
 
   QtOwnTexts qtOwnTexts_;  // before any widget
   QtScheduler scheduler_;
@@ -63,7 +69,7 @@ class ConsoleApp {
   QtPort port_;
   TForm1 form1_;
   QPointer<GraphWindow> graph_;  // the main window owns it
-  bool serviceAtLastPress_ = false;
+  PollGate pollGate_;
 };
 
 }  // namespace zmt

@@ -301,6 +301,11 @@ inline constexpr const char* kPollingStoppedByBox = "üzenetablak jelent meg";
 inline constexpr const char* kPollingStoppedServiceEnded = "a szervízmód véget ért";
 inline constexpr const char* kPollingStoppedRefused = "az eszköz elutasította a parancsot";
 inline constexpr const char* kGraphWindowClosed = "a grafikon ablaka bezárult";
+inline constexpr const char* kPollingStoppedLinkLost =
+    "a kapcsolat megszakadt. Állítsa helyre a kapcsolatot és a szervízmódot, majd nyomja meg a "
+    "Folytatás gombot.";
+inline constexpr const char* kGraphResume = "Folytatás";
+inline constexpr const char* kGraphResumeName = "Küldés ismétlésének folytatása";
 inline constexpr const char* kGraphImageFailed = "Nem sikerült a képet menteni: ";
 inline constexpr const char* kGraphDataFailed = "Nem sikerült az adatokat menteni: ";
 inline constexpr const char* kGraphImageNotMade = "A képet nem sikerült PNG formába alakítani.";

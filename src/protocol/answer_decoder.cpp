@@ -73,17 +73,38 @@ ParameterRecordFields DecodeParameterRecord(std::string_view line, const ParamKi
 DecodedAnswer DecodeAnswer(std::string_view line, std::string_view format,
                            const ParamKindList& kinds) {
   if (format == "C") return {texts::kAnswerOk, false};
-  if (format == "HEX") return {DecimalText(ReadPiece(line, 1, line.size(), "$")), true};
+  if (format == "HEX") {
+    const std::int32_t value = ReadPiece(line, 1, line.size(), "$");
+    return {DecimalText(value), true, value};
+  }
   if (format == "HEXDEC") return {ParameterRecord(line, kinds), true};
   if (format == "DEC") return {DeviceTextToUtf8(Characters(line, 2, 6)), true};
   return {"", false};  // no row has another format
 }
 
-void ProcessAnswer(const Console& console, std::string_view line) {
+namespace {
+
+void Tell(const ReadingListener& onReading, const ConsoleState& state, bool refused,
+          std::optional<std::int32_t> value) {
+  if (!onReading) return;
+  Reading reading;
+  reading.row = state.LastCmdIndex;
+  reading.command = state.LastCmdText;
+  reading.parameter = ParameterSent(state.LastCmdIndex, state.LastCmdText);
+  reading.refused = refused;
+  reading.value = value;
+  onReading(reading);
+}
+
+}  // namespace
+
+void ProcessAnswer(const Console& console, std::string_view line,
+                   const ReadingListener& onReading) {
   const ConsoleState& state = console.state;
   if (state.LastCmdIndex < 0) return;
   if (line == "*") {
     console.c.edtRecieve.SetText(texts::kAnswerRefused);
+    Tell(onReading, state, true, std::nullopt);
     return;
   }
   const char* format = Commands.at(static_cast<std::size_t>(state.LastCmdIndex)).answerFormat;
@@ -101,6 +122,7 @@ void ProcessAnswer(const Console& console, std::string_view line) {
     AppendWithVisibleLineBreaks(logLine, shown);
     console.c.mmRecieve.AppendLine(logLine);
   }
+  Tell(onReading, state, false, answer.value);
 }
 
 }  // namespace zmt

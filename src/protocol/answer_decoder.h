@@ -3,11 +3,13 @@
 // command last written, into the answer field and, for answers that carry
 // data, a log line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/console_state.h"
 #include "core/errors.h"
+#include "protocol/reading.h"
 
 namespace zmt {
 
@@ -30,6 +32,8 @@ class AnswerPieceError : public ConvertError {
 struct DecodedAnswer {
   std::string text;  // for edtRecieve, UTF-8
   bool logged;       // whether the answer also goes to the log
+  // The number the text shows, for answers that are one (HEX).
+  std::optional<std::int32_t> value = std::nullopt;
 };
 
 // Raises AnswerPieceError (a ConvertError) for a piece that is no integer text, ListIndexError
@@ -47,6 +51,9 @@ struct ParameterRecordFields {
 ParameterRecordFields DecodeParameterRecord(std::string_view line, const ParamKindList& kinds);
 
 // ProcessAnswer: nothing before the first command; "*" is the refusal.
-void ProcessAnswer(const Console& console, std::string_view line);
+// Each answer it shows (a refusal too) is told to `onReading` as well, once
+// the field and the log have it; a line that fails to decode tells nothing.
+void ProcessAnswer(const Console& console, std::string_view line,
+                   const ReadingListener& onReading = {});
 
 }  // namespace zmt

@@ -252,6 +252,7 @@ std::string RecordTextLine(const Record& record, RecordTime time) {
   std::string line = ClockText(time);
   line.append("  ").append(OneLine(record.device));
   if (!record.label.empty()) line.append(" (").append(OneLine(record.label)).append(")");
+  if (!record.identifier.empty()) line.append(" [").append(OneLine(record.identifier)).append("]");
   line.append("  ").append(OneLine(CommandShown(record)));
   if (!record.answer.empty()) line.append("  ").append(OneLine(record.answer));
   line.append("  ").append(VerdictText(record.verdict));
@@ -267,6 +268,8 @@ std::string RecordJsonLine(const Record& record, RecordTime time) {
   out.append(",\"label\":");
   AppendJsonString(out, record.label);
   out.append(",\"address\":").append(std::to_string(record.address));
+  out.append(",\"identifier\":");
+  AppendJsonString(out, record.identifier);
   out.append(",\"pass\":").append(std::to_string(record.pass));
   out.append(",\"line\":").append(std::to_string(record.line));
   out.append(",\"event\":\"").append(EventKey(record.event)).append("\"");
@@ -297,8 +300,8 @@ std::string RecordJsonLine(const Record& record, RecordTime time) {
 }
 
 std::string RecordCsvHeader() {
-  return "time,device,label,address,pass,line,event,command,raw,raw_hex,answer,expect,verdict,"
-         "detail,elapsed_ms";
+  return "time,device,label,address,identifier,pass,line,event,command,raw,raw_hex,answer,expect,"
+         "verdict,detail,elapsed_ms";
 }
 
 std::string RecordCsvLine(const Record& record, RecordTime time) {
@@ -311,6 +314,7 @@ std::string RecordCsvLine(const Record& record, RecordTime time) {
   field(record.device);
   field(record.label);
   field(std::to_string(record.address));
+  field(record.identifier);
   field(std::to_string(record.pass));
   field(std::to_string(record.line));
   field(EventKey(record.event));

@@ -198,11 +198,13 @@ std::optional<std::string> Mismatch(const Expectation& e, int row,
   if (e.kind == Kind::Refused) return Said(expected, QuotedDevice(DeviceTextToUtf8(*line)));
   try {
     if (e.kind == Kind::Fields) return FieldsMismatch(e, DecodeParameterRecord(*line, kinds));
-    const std::string decoded = DecodeAnswer(*line, AnswerFormat(row), kinds).text;
+    const DecodedAnswer answer = DecodeAnswer(*line, AnswerFormat(row), kinds);
+    const std::string& decoded = answer.text;
     switch (e.kind) {
       case Kind::Range: {
-        const std::int64_t value = ReadInteger(decoded);
-        if (value >= e.low && value <= e.high) return std::nullopt;
+        // Ranges are allowed only after HEX answers, which are numbers.
+        if (!answer.value) return Said(expected, QuotedDevice(decoded));
+        if (*answer.value >= e.low && *answer.value <= e.high) return std::nullopt;
         return Said(expected, decoded);
       }
       case Kind::Text:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/controls.h"
+#include "protocol/reading.h"
 
 namespace zmt {
 
@@ -46,6 +47,9 @@ class SessionObserver {
   // still waits.
   virtual void OnAnswerLines(const std::vector<ReceivedLine>& /*lines*/, bool /*more*/) {}
   virtual void OnLogLine(const std::string& /*line*/) {}
+  // An answer as a number (or a refusal), told as the decoder shows it,
+  // before the lines of its event are told.
+  virtual void OnReading(const Reading& /*reading*/) {}
   // A message box, once closed, and its button.
   virtual void OnBox(MessageKind /*kind*/, const std::string& /*text*/,
                      const std::string& /*button*/) {}

@@ -20,6 +20,7 @@ Record SessionRecorder::Base(RecordEvent event) const {
   Record record;
   record.device = device_;
   record.address = address_;
+  record.identifier = identifier_;
   record.event = event;
   return record;
 }
@@ -34,6 +35,7 @@ void SessionRecorder::Put(const Record& record) {
 }
 
 void SessionRecorder::OnLinkOpened(const std::string& device) {
+  if (device != device_) identifier_.clear();
   device_ = device;
   Put(Base(RecordEvent::LinkOpen));
 }
@@ -65,6 +67,7 @@ void SessionRecorder::OnWritten(const std::string& bytes) {
 }
 
 void SessionRecorder::OnServiceRequest(std::uint8_t address) {
+  if (address != address_) identifier_.clear();
   address_ = address;
   Record record = Base(RecordEvent::Write);
   record.command = record_texts::kServiceRequestCaption + std::to_string(address) + ">";
@@ -87,6 +90,10 @@ void SessionRecorder::OnAnswerLines(const std::vector<ReceivedLine>& lines, bool
       if (!line.masked.empty()) shownMasked_ = true;
     }
   }
+  if (identifierRead_) {
+    if (!shownMasked_) identifier_ = *identifierRead_;
+    identifierRead_.reset();
+  }
   for (const ReceivedLine& line : lines) {
     Record record = Base(RecordEvent::Answer);
     record.raw = line.raw;
@@ -94,6 +101,10 @@ void SessionRecorder::OnAnswerLines(const std::vector<ReceivedLine>& lines, bool
     record.answer = shownMasked_ ? record_texts::kMaskedText : shown_;
     Put(record);
   }
+}
+
+void SessionRecorder::OnReading(const Reading& reading) {
+  if (auto identifier = IdentifierOf(reading)) identifierRead_ = std::move(identifier);
 }
 
 void SessionRecorder::OnBox(MessageKind, const std::string& text, const std::string& button) {

@@ -2,6 +2,7 @@
 // The session record: every event of the window's session as one JSON line,
 // in the fields zmtctl's records have (docs/records.md).
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "record/record.h"
@@ -22,6 +23,7 @@ class SessionRecorder : public SessionObserver {
   void OnServiceRequest(std::uint8_t address) override;
   void OnAnswerShown(const std::string& text) override;
   void OnAnswerLines(const std::vector<ReceivedLine>& lines, bool more) override;
+  void OnReading(const Reading& reading) override;
   void OnBox(MessageKind kind, const std::string& text, const std::string& button) override;
   void OnErrorReport(const std::string& text, const std::string& button) override;
 
@@ -39,6 +41,12 @@ class SessionRecorder : public SessionObserver {
   // shows kMaskedText in its place until the field is set again.
   bool shownChanged_ = false;
   bool shownMasked_ = false;
+  // The device's identifier (GDN, decimal) once read, on every record from
+  // the answer that brought it on. A link to another device, or a service
+  // request to another address, may reach another device: it is forgotten
+  // there. One read from a line that held the access code is not taken.
+  std::string identifier_;
+  std::optional<std::string> identifierRead_;  // until its line is told
 };
 
 }  // namespace zmt

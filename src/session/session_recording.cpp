@@ -40,6 +40,10 @@ void SessionRecording::FlushLater() {
 
 FormControls SessionRecording::Controls() { return controls_->Controls(); }
 
+void SessionRecording::TellReading(const Reading& reading) {
+  observers_.Tell([&](SessionObserver& observer) { observer.OnReading(reading); });
+}
+
 void SessionRecording::Warn(const Failure& why) {
   if (!scheduler_) {
     untold_ = why;

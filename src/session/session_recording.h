@@ -31,6 +31,8 @@ class SessionRecording {
   void Attach(const FormControls& controls, Port& port, Scheduler& scheduler, HandlerGuard& guard,
               ObservedPort::AccessCodeSource accessCode, ObservedPort::SerialPath serialPath);
   FormControls Controls();
+  // Each answer as a number, from the decoder (TForm1::SetOnReading).
+  void TellReading(const Reading& reading);
   Port& ObservedPortInUse() { return *port_; }
 
  private:

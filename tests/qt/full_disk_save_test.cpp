@@ -147,8 +147,8 @@ class FullDiskSaveTest : public QObject, test_support::StartedConsole {
     if (which != "log") {
       Trigger("showGraph");
       QTRY_VERIFY(app->Graph() != nullptr);
-      app->Graph()->AddLogLine(":VDD;: 3300");
-      app->Graph()->AddLogLine(":VDD;: 3301");
+      app->Graph()->AddReading({":VDD;", 3300});
+      app->Graph()->AddReading({":VDD;", 3301});
     }
     const std::string folder = disk + "/saves";
     std::filesystem::create_directory(folder);

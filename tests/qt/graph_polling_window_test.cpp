@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/texts.h"
 #include "graph/qt/graph_window.h"
 #include "support/console_under_test.h"
 #include "support/modal_closer.h"
@@ -181,6 +182,50 @@ class GraphPollingWindowTest : public QObject, test_support::StartedConsole {
     QVERIFY(QTest::qWaitFor([&] { return sim.Log().count(":ADC1;") >= 3; }, 5000));
     QVERIFY2(graph->Polling(), qPrintable(Status(graph)));
     QCOMPARE(graph->Store().SeriesCount(), std::size_t{1});
+  }
+
+  // The device drops the connection while the graph polls: the repetition
+  // stops at once and says why in the graph's window, no box opens, and
+  // "Folytatás" goes on once the operator has the link and service mode back.
+  void aLostLinkStopsPollingUntilTheOperatorHasTheLinkBack() {
+    Simulator sim({"--close-after", "6"});
+    QVERIFY(EnterServiceModeOnTcp(sim, "Tápfeszültség"));
+    GraphWindow* graph = OpenGraph();
+    QVERIFY(graph != nullptr);
+    int boxes = 0;
+    test_support::ModalCloser closer;
+    closer.onClose = [&](QDialog* dialog) {
+      ++boxes;
+      dialog->accept();
+    };
+    auto* resume = graph->findChild<QPushButton*>(QStringLiteral("btnResume"));
+    QVERIFY(resume != nullptr);
+    QVERIFY(!resume->isVisible());
+    StartPolling(graph, 100);
+    QVERIFY(QTest::qWaitFor([&] { return graph->WaitingForLink(); }, 10000));
+    QVERIFY(!graph->Polling());
+    QCOMPARE(Status(graph), QString::fromUtf8(texts::kGraphPollingStopped) +
+                                QString::fromUtf8(texts::kPollingStoppedLinkLost));
+    QVERIFY(resume->isVisible());
+    QVERIFY(!resume->isEnabled());
+    const int sent = sim.Log().count(":VDD;");
+    QTest::qWait(400);  // it would have pressed again three times by now
+    QCOMPARE(sim.Log().count(":VDD;"), sent);
+    QCOMPARE(boxes, 0);
+
+    // The operator's way back: the untick of "Szervízmód" connects again
+    // and leaves service mode; the tick enters it.
+    Click("chkService");
+    QVERIFY(QTest::qWaitFor([&] { return app->Port().Open(); }, 5000));
+    QVERIFY(!resume->isEnabled());
+    Click("chkService");
+    QVERIFY(QTest::qWaitFor([&] { return app->Form1().ServiceActive; }, 5000));
+    QTRY_VERIFY(resume->isEnabled());
+    resume->click();
+    QVERIFY(graph->Polling());
+    QVERIFY(!resume->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return sim.Log().count(":VDD;") >= sent + 2; }, 5000));
+    QCOMPARE(boxes, 0);
   }
 
   void aWarningBoxStopsPollingBeforeItOpens() {

@@ -53,8 +53,8 @@ class GraphWindowTest : public QObject {
   int presses = 0;
   std::function<void()> duringPress;
 
-  void Feed(std::initializer_list<const char*> lines) {
-    for (const char* line : lines) window->AddLogLine(line);
+  void Feed(std::initializer_list<SeriesReading> readings) {
+    for (const SeriesReading& reading : readings) window->AddReading(reading);
   }
 
  private slots:
@@ -76,8 +76,7 @@ class GraphWindowTest : public QObject {
 
   void readingsBecomeSeriesWithABoxEach() {
     QCOMPARE(window->windowTitle(), QString::fromUtf8(texts::kGraphTitle));
-    Feed({":VDD;: 3300", ":VER;: 01.07", ":ADC1;: 683",
-          ":GP;:  Gépcím:0   Átvitel: 1200   Telj.: 10 mW   Csatorna: 1 ", ":VDD;: 3301"});
+    Feed({{":VDD;", 3300}, {":ADC1;", 683}, {":VDD;", 3301}});
     QCOMPARE(window->Store().SeriesCount(), std::size_t{2});
     QCOMPARE(window->Store().PointCount(), std::size_t{3});
     auto* vdd = Find<QCheckBox>(*window, "chkSeries0");
@@ -97,8 +96,8 @@ class GraphWindowTest : public QObject {
 
   void aClearedBoxHidesItsSeriesInTheSavedPicture() {
     for (int i = 0; i < 50; ++i) {
-      window->AddLogLine(":VDD;: " + std::to_string(3000 + (i % 7) * 50));
-      window->AddLogLine(":ADC1;: " + std::to_string(600 + (i % 5) * 40));
+      window->AddReading({":VDD;", 3000 + (i % 7) * 50});
+      window->AddReading({":ADC1;", 600 + (i % 5) * 40});
       QTest::qWait(5);
     }
     const QString png = QString::fromStdString(dir->Path("both.png"));
@@ -118,8 +117,9 @@ class GraphWindowTest : public QObject {
 
   void savedDataReadBackAsTheReadings() {
     // A millisecond apart at least: within one, the rows go by series.
-    for (const char* line : {":VDD;: 3300", ":ADC1;: -5", ":VDD;: 3301"}) {
-      window->AddLogLine(line);
+    for (const SeriesReading& reading :
+         {SeriesReading{":VDD;", 3300}, {":ADC1;", -5}, {":VDD;", 3301}}) {
+      window->AddReading(reading);
       QTest::qWait(3);
     }
     const std::string path = dir->Path("adatok.csv");
@@ -159,7 +159,7 @@ class GraphWindowTest : public QObject {
     // Held, the view stays while readings arrive later.
     const GraphView held = canvas.View();
     QTest::qWait(50);
-    window->AddLogLine(":VDD;: 1");
+    window->AddReading({":VDD;", 1});
     QCOMPARE(canvas.View().from, held.from);
     QTest::mousePress(&canvas, Qt::LeftButton, {}, at.toPoint());
     QTest::mouseMove(&canvas, at.toPoint() + QPoint(100, 0));
@@ -248,10 +248,10 @@ class GraphWindowTest : public QObject {
     });
     heartbeat.start();
     QTest::qWait(50);
-    const char* names[] = {":ADC0;: ", ":ADC1;: ", ":VDD;: "};
+    const char* names[] = {":ADC0;", ":ADC1;", ":VDD;"};
     last = clock.elapsed();
     for (int i = 0; i < 100'000; ++i) {
-      window->AddLogLine(names[i % 3] + std::to_string(i % 4096));
+      window->AddReading({names[i % 3], i % 4096});
     }
     QTest::qWait(100);
     heartbeat.stop();

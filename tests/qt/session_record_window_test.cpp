@@ -98,6 +98,46 @@ class SessionRecordWindowTest : public QObject, test_support::StartedConsole {
     QCOMPARE(Events(both.substr(first.size())), QStringList({"link-open ", "link-close "}));
   }
 
+  // Once the window has decoded GDN's answer, every later record of the
+  // session names the device by its identifier (the simulator's 00C0FFEE).
+  void theDevicesIdentifierIsOnEveryRecordOnceRead() {
+    Simulator sim;
+    Start("[COMMUNICATION]\nIP=127.0.0.1\nPORT=" + sim.Port() +
+          "\nMACHINEID=0\n[RECORD]\nFILE=session.jsonl\n");
+    Click("chkTcp");
+    Click("chkService");
+    QVERIFY(QTest::qWaitFor([&] { return app->Form1().ServiceActive; }, 5000));
+    auto* cbCmd = Find<QComboBox>(w(), "cbCmd");
+    auto* answer = Find<QLineEdit>(w(), "edtRecieve");
+    for (const char* caption :
+         {"Tápfeszültség lekérdezés", "Azonosító lekérdezés", "Tápfeszültség lekérdezés"}) {
+      cbCmd->setCurrentIndex(cbCmd->findText(QString::fromUtf8(caption)));
+      Click("btnSend");
+      QVERIFY(QTest::qWaitFor([&] { return !answer->text().isEmpty(); }, 5000));
+    }
+    Click("chkTcp");
+    app.reset();
+    QStringList seen;
+    for (const QByteArray& line :
+         QByteArray::fromStdString(dir->Read("session.jsonl")).split('\n')) {
+      if (line.isEmpty()) continue;
+      const QJsonObject record = QJsonDocument::fromJson(line).object();
+      seen << record.value("event").toString() + " " + record.value("command").toString() + " [" +
+                  record.value("identifier").toString() + "]";
+    }
+    const QStringList expected = {"link-open  []",
+                                  QString::fromUtf8("write <szervízmód kérés, gépcím 0> []"),
+                                  "answer  []",
+                                  "write :VDD; []",
+                                  "answer  []",
+                                  "write :GDN; []",
+                                  "answer  [12648430]",  // GDN's own answer
+                                  "write :VDD; [12648430]",
+                                  "answer  [12648430]",
+                                  "link-close  [12648430]"};
+    QCOMPARE(seen, expected);
+  }
+
   void anEchoedAccessCodeIsRecordedOnlyMasked() {
     // A device server that echoes what it receives, over a real socket:
     // the service request (the default code, then address 0, which the

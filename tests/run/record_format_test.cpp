@@ -49,7 +49,8 @@ TEST_F(RecordFormat, JsonLineHoldsEveryField) {
   EXPECT_EQ(
       RecordJsonLine(gp_, At(1797339787051LL)),
       R"({"time":"2026-12-15T14:03:07.051+01:00","device":"tcp:127.0.0.1:2301",)"
-      R"("label":"pad 1","address":7,"pass":1,"line":3,"event":"command","command":":GP;",)"
+      R"("label":"pad 1","address":7,"identifier":"","pass":1,"line":3,"event":"command",)"
+      R"("command":":GP;",)"
       R"("raw":"07050307","raw_hex":"3037303530333037","answer":" Gépcím:7   Átvitel: 9600 ",)"
       R"("expect":"address=7","verdict":"ok","detail":"","elapsed_ms":12})");
 }

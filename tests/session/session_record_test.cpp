@@ -136,7 +136,7 @@ TEST(SessionRecord, EveryEventOfTheSessionIsOneJsonLineInOrder) {
   // The failed open's record says what its box says below the first line.
   const std::string boxText = Text(records[11], "detail");
   EXPECT_EQ(Text(records[10], "detail"), boxText.substr(boxText.find('\n') + 1));
-  EXPECT_EQ(records[0].keys().size(), 15);
+  EXPECT_EQ(records[0].keys().size(), 16);
 }
 
 TEST(SessionRecord, NeverHoldsTheAccessCode) {
@@ -298,6 +298,48 @@ TEST(SessionRecord, ItsObserversAreManyAndSeeTheLog) {
   EXPECT_EQ(graph.lines, console.ui.mmRecieve.Lines());
   EXPECT_FALSE(graph.lines.empty());
   EXPECT_FALSE(console.Records().empty());  // the record still writes
+}
+
+// The device's identifier names every record from GDN's answer on, until a
+// service request to another address, which may reach another device.
+TEST(SessionRecord, TheIdentifierReadNamesTheRecordsAfterIt) {
+  RecordedConsole console;
+  console.form->SetOnReading([&](const Reading& r) { console.recording.TellReading(r); });
+  auto& ui = console.ui;
+  ui.edtMachineID.SetText("7");
+  ui.chkTcp.Click();
+  ui.chkService.Click();
+  console.Exchange();
+  ui.cbCmd.Pick(5);  // GDN
+  ui.btnSend.Click();
+  console.port.Receive("FFFFFFFF\r\n");
+  ui.loop.Advance(100);
+  ui.cbCmd.Pick(9);  // VDD
+  ui.btnSend.Click();
+  console.port.Receive("0CE4\r\n");
+  ui.loop.Advance(100);
+  ui.chkService.Click();
+  ui.edtMachineID.SetText("8");
+  ui.chkService.Click();
+  ui.loop.Advance(100);
+
+  std::vector<std::string> seen;
+  for (const QJsonObject& record : console.Records()) {
+    seen.push_back(Text(record, "event") + " " + Text(record, "command") + Text(record, "raw") +
+                   " [" + Text(record, "identifier") + "]");
+  }
+  const std::vector<std::string> expected = {
+      "link-open  []",
+      "write <szervízmód kérés, gépcím 7> []",
+      "answer SS []",
+      "write :GDN; []",
+      "answer FFFFFFFF [4294967295]",
+      "write :VDD; [4294967295]",
+      "answer 0CE4 [4294967295]",
+      "write :NORM; [4294967295]",
+      "write <szervízmód kérés, gépcím 8> []",
+  };
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/texts.h"
 #include "protocol/catalogue.h"
 #include "protocol/device_text.h"
+#include "protocol/reading.h"
 #include "support/headless_console.h"
 
 namespace zmt {
@@ -154,6 +155,98 @@ TEST(Decoder, AnswersAfterACommandAreLoggedEachTimeWithTheCommandText) {
   console.port.Receive("0001\r\n");
   ui.loop.RunPending();
   EXPECT_EQ(ui.mmRecieve.Lines().back(), ": 1");
+}
+
+// Whoever listens hears each answer the field shows as a number, a
+// refusal, or neither (a text, a confirmation); a line that fails to
+// decode shows nothing and tells nothing.
+TEST(Decoder, EachAnswerShownIsToldAsAReading) {
+  struct Case {
+    const char* code;
+    const char* command;
+    std::string line;
+    std::optional<Reading> told;  // row and command as sent
+  };
+  const auto told = [](std::optional<std::int64_t> parameter, bool refused,
+                       std::optional<std::int32_t> value) {
+    Reading r;
+    r.parameter = parameter;
+    r.refused = refused;
+    r.value = value;
+    return std::optional<Reading>(r);
+  };
+  const Case cases[] = {
+      {"ADC", ":ADC2;", "2AB", told(2, false, 683)},
+      {"ADC", ":ADC 3;", "0", told(3, false, 0)},
+      {"ADC", ":ADC$3;", "*", told(3, true, std::nullopt)},
+      {"GDN", ":GDN;", "FFFFFFFF", told(std::nullopt, false, -1)},
+      {"VDD", ":VDD;", "ce4", told(std::nullopt, false, 3300)},
+      {"VER", ":VER;", "V1.07", told(std::nullopt, false, std::nullopt)},
+      {"GP", ":GP;", "0A?3?2?05", told(std::nullopt, false, std::nullopt)},
+      {"CH", ":CH05;", "whatever", told(5, false, std::nullopt)},
+      {"ADC", ":ADC1;", "zz", std::nullopt},
+      {"GP", ":GP;", "0A?8?2?05", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.line);
+    HeadlessConsole console;
+    ConsoleState& state = *console.form;
+    state.ParamKinds = BuildParamKinds();
+    state.LastCmdIndex = CommandRow(c.code);
+    state.LastCmdText = c.command;
+    std::vector<Reading> heard;
+    console.form->SetOnReading([&](const Reading& r) { heard.push_back(r); });
+    try {
+      console.form->ProcessAnswer(c.line);
+    } catch (const std::exception&) {
+    }
+    std::optional<Reading> expected = c.told;
+    if (expected) {
+      expected->row = state.LastCmdIndex;
+      expected->command = c.command;
+    }
+    ASSERT_EQ(heard.size(), expected ? 1u : 0u);
+    if (expected) {
+      EXPECT_EQ(heard[0], *expected);
+    }
+  }
+}
+
+TEST(Reading, TheParameterSentIsReadAsItWasWritten) {
+  const std::tuple<const char*, const char*, std::optional<std::int64_t>> cases[] = {
+      {"ADC", ":ADC2;", 2},
+      {"ADC", ":ADC 2;", 2},
+      {"ADC", ":ADC$A;", 10},
+      {"ADR", ":ADRFF;", 255},
+      {"ADR", ":ADR0A;", 10},
+      {"SDN", ":SDNFFFFFFFF;", -1},
+      {"CH", ":CH16;", 16},
+      {"BR", ":BR7;", 7},
+      {"VDD", ":VDD;", std::nullopt},
+      {"ADC", ":ADC;", std::nullopt},
+      {"ADC", ":ADCx;", std::nullopt},
+      {"ADC", "", std::nullopt},
+      {"ADC", ":VDD2;", std::nullopt},
+  };
+  for (const auto& [code, command, parameter] : cases) {
+    EXPECT_EQ(ParameterSent(CommandRow(code), command), parameter) << command;
+  }
+  EXPECT_EQ(ParameterSent(-1, ":ADC2;"), std::nullopt);
+}
+
+TEST(Reading, TheIdentifierIsGdnsNumberUnsigned) {
+  Reading gdn;
+  gdn.row = CommandRow("GDN");
+  gdn.value = -1;
+  EXPECT_EQ(IdentifierOf(gdn), "4294967295");
+  gdn.value = 12648430;
+  EXPECT_EQ(IdentifierOf(gdn), "12648430");
+  Reading vdd = gdn;
+  vdd.row = CommandRow("VDD");
+  EXPECT_EQ(IdentifierOf(vdd), std::nullopt);
+  gdn.value.reset();
+  gdn.refused = true;
+  EXPECT_EQ(IdentifierOf(gdn), std::nullopt);
 }
 
 TEST(Decoder, AFloodOfUndecodableLinesGivesOneReportAtATime) {

@@ -13,13 +13,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "console/qt/qt_controls.h"
 #include "console/qt/qt_text.h"
 #include "console/whole_file_save.h"
 #include "core/texts.h"
 #include "graph/csv_export.h"
-#include "graph/log_reading.h"
 #include "graph/qt/graph_canvas.h"
 
 namespace zmt {
@@ -64,6 +64,12 @@ GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, Q
   interval_->setAccessibleName(intervalLabel->text());
   intervalLabel->setBuddy(interval_);
   pollButton_ = NamedButton(this, "btnPoll", texts::kGraphStart);
+  resumeButton_ = NamedButton(this, "btnResume", texts::kGraphResume);
+  resumeButton_->setAccessibleName(ToQt(texts::kGraphResumeName));
+  resumeButton_->setVisible(false);
+  linkWatch_ = new QTimer(this);
+  // Often enough that the button is ready as soon as the operator looks.
+  linkWatch_->setInterval(200);
   follow_ = new QCheckBox(ToQt(texts::kGraphFollow), this);
   follow_->setObjectName(QStringLiteral("chkFollow"));
   follow_->setAccessibleName(ToQt(texts::kGraphFollowName));
@@ -75,6 +81,7 @@ GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, Q
   top->addWidget(intervalLabel);
   top->addWidget(interval_);
   top->addWidget(pollButton_);
+  top->addWidget(resumeButton_);
   top->addSpacing(16);
   top->addWidget(follow_);
   top->addStretch(1);
@@ -108,6 +115,8 @@ GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, Q
 
   connect(pollButton_, &QPushButton::clicked, this,
           [this] { guard_.Run([this] { StartOrStopPolling(); }); });
+  connect(resumeButton_, &QPushButton::clicked, this, [this] { guard_.Run([this] { Resume(); }); });
+  connect(linkWatch_, &QTimer::timeout, this, [this] { guard_.Run([this] { ShowLinkReady(); }); });
   connect(follow_, &QCheckBox::toggled, this,
           [this](bool on) { guard_.Run([this, on] { canvas_->SetFollowing(on); }); });
   canvas_->SetOnFollowingLost([this] {
@@ -122,10 +131,8 @@ GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, Q
 
 GraphWindow::~GraphWindow() = default;
 
-void GraphWindow::AddLogLine(const std::string& line) {
-  const auto reading = ParseLogReading(line);
-  if (!reading) return;
-  const int series = store_.Add(reading->series, clock_.elapsed(), reading->value);
+void GraphWindow::AddReading(const SeriesReading& reading) {
+  const int series = store_.Add(reading.series, clock_.elapsed(), reading.value);
   if (series < 0) return;
   if (static_cast<std::size_t>(series) >= shown_.size()) AddSeriesBox(shown_.size());
   // Repaints are gathered by Qt: a flood of readings costs one draw a turn.
@@ -155,11 +162,17 @@ void GraphWindow::StartOrStopPolling() {
   if (poller_.Running()) {
     poller_.Stop();
     status_->clear();
+    ShowPolling();
   } else {
-    if (onPollingStarted_) onPollingStarted_();
-    poller_.Start(interval_->value());
-    status_->clear();
+    StartPolling();
   }
+}
+
+void GraphWindow::StartPolling() {
+  EndWaitForLink();
+  if (onPollingStarted_) onPollingStarted_();
+  poller_.Start(interval_->value());
+  status_->clear();
   ShowPolling();
 }
 
@@ -168,6 +181,32 @@ void GraphWindow::StopPolling(const QString& why) {
   poller_.Stop();
   status_->setText(ToQt(texts::kGraphPollingStopped) + why);
   ShowPolling();
+}
+
+void GraphWindow::StopForLostLink() {
+  if (!poller_.Running()) return;
+  StopPolling(ToQt(texts::kPollingStoppedLinkLost));
+  waitingForLink_ = true;
+  resumeButton_->setVisible(true);
+  ShowLinkReady();
+  linkWatch_->start();
+}
+
+void GraphWindow::ShowLinkReady() {
+  resumeButton_->setEnabled(waitingForLink_ && linkReady_ && linkReady_());
+}
+
+void GraphWindow::Resume() {
+  // The link may have gone again since the button was enabled.
+  ShowLinkReady();
+  if (!resumeButton_->isEnabled()) return;
+  StartPolling();
+}
+
+void GraphWindow::EndWaitForLink() {
+  waitingForLink_ = false;
+  linkWatch_->stop();
+  resumeButton_->setVisible(false);
 }
 
 void GraphWindow::ShowPolling() {
@@ -233,6 +272,11 @@ void GraphWindow::AskAndSaveData() {
 }
 
 void GraphWindow::closeEvent(QCloseEvent* event) {
+  // Nothing repeats while the window is closed, nor waits to.
+  if (waitingForLink_) {
+    EndWaitForLink();
+    status_->setText(ToQt(texts::kGraphPollingStopped) + ToQt(texts::kGraphWindowClosed));
+  }
   StopPolling(ToQt(texts::kGraphWindowClosed));
   QWidget::closeEvent(event);
 }

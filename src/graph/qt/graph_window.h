@@ -1,10 +1,12 @@
 #pragma once
 // Readings over time, in a window of their own. The main window feeds it
-// every log line (AddLogLine) and gives it, at construction, a press of
+// every reading (AddReading) and gives it, at construction, a press of
 // Küldés; the window repeats that press while the operator lets it, and the
 // main window stops the repetition (StopPolling) where the operator must look
 // at the console instead: a warning box, the end of service mode. Closing the
-// window stops it too; nothing repeats while it is closed.
+// window stops it too; nothing repeats while it is closed. A link that ends
+// by itself stops it as well (StopForLostLink), and the window offers to go
+// on once the link is back.
 #include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
@@ -16,12 +18,14 @@
 #include "event/handler_guard.h"
 #include "event/qt/qt_scheduler.h"
 #include "graph/poller.h"
+#include "graph/series_reading.h"
 #include "graph/series_store.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 class QVBoxLayout;
 
 namespace zmt {
@@ -35,8 +39,8 @@ class GraphWindow : public QWidget {
               std::size_t byteBound = SeriesStore::kDefaultByteBound);
   ~GraphWindow() override;
 
-  // Every line the log gets; readings among them are drawn at once.
-  void AddLogLine(const std::string& line);
+  // Drawn at once.
+  void AddReading(const SeriesReading& reading);
 
   // Told when the operator starts a round, before its first press: what the
   // console remembers of an earlier round's presses no longer holds.
@@ -44,6 +48,12 @@ class GraphWindow : public QWidget {
     onPollingStarted_ = std::move(handler);
   }
   void StopPolling(const QString& why);
+  // The link ended by itself: the repetition stops, the status says so, and
+  // "Folytatás" goes on with it once `linkReady` (given here) says the link
+  // is back; until then the button is offered disabled.
+  void StopForLostLink();
+  void SetLinkReady(std::function<bool()> linkReady) { linkReady_ = std::move(linkReady); }
+  bool WaitingForLink() const { return waitingForLink_; }
   // The box its warnings go to (the session record's, which watches it);
   // until one is given, a box of its own.
   void SetWarningBox(MessageBox& box) { warningBox_ = &box; }
@@ -64,6 +74,10 @@ class GraphWindow : public QWidget {
   MessageBox* warningBox_ = nullptr;
   void AddSeriesBox(std::size_t series);
   void StartOrStopPolling();
+  void StartPolling();
+  void Resume();
+  void ShowLinkReady();
+  void EndWaitForLink();
   void ShowPolling();
   void WarnAndStopPolling(const std::string& text);
   void AskAndSaveImage();
@@ -72,6 +86,8 @@ class GraphWindow : public QWidget {
   HandlerGuard& guard_;
   std::function<void()> pressSend_;
   std::function<void()> onPollingStarted_;
+  std::function<bool()> linkReady_;
+  bool waitingForLink_ = false;
   QtScheduler scheduler_;
   Poller poller_;
   SeriesStore store_;
@@ -83,6 +99,9 @@ class GraphWindow : public QWidget {
   QVBoxLayout* seriesList_ = nullptr;
   QSpinBox* interval_ = nullptr;
   QPushButton* pollButton_ = nullptr;
+  QPushButton* resumeButton_ = nullptr;
+  // Looks whether the link is back while the window waits for it, and only then.
+  QTimer* linkWatch_ = nullptr;
   QCheckBox* follow_ = nullptr;
   QLabel* status_ = nullptr;
 };
