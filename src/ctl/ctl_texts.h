@@ -64,6 +64,20 @@ inline constexpr const char* kDevicesNone = "az eszközlistában nincs eszköz";
 inline constexpr const char* kInterruptedBeforeStart =
     "megszakítva, mielőtt sorra került: a kapcsolat nem nyílt meg, semmi nem ment ki";
 
+// A plan's name when no file names it.
+inline constexpr const char* kPlanFromCommandLine = "parancssor";
+inline constexpr const char* kPlanFromStandardInput = "szabványos bemenet";
+
+// The line that ends a device's records, and its failed measurements.
+inline constexpr const char* kVerdictLine = "Ítélet: ";
+inline constexpr const char* kVerdictNotHeld = "nem teljesült: ";
+inline constexpr const char* kVerdictMore = "és még ";
+// A JUnit report that could not be saved; the verdicts are on standard output.
+inline constexpr const char* kJunitFailed = "a JUnit jelentés nem menthető: ";
+inline constexpr const char* kJunitWhatNow =
+    "Az ítéletek a szabványos kimeneten vannak; adjon meg írható helyet a --junit "
+    "kapcsolóval, és futtassa újra.";
+
 inline constexpr const char* kSummaryTitle = "Összesítés";
 inline constexpr const char* kSummaryDevice = "eszköz";
 inline constexpr const char* kSummaryVerdict = "eredmény";

@@ -31,6 +31,11 @@ struct RunPlan {
   bool stopOnFail = false;
   bool stay = false;  // leave the device in service mode at the end
   AccessCode accessCode{};
+  // What a verdict names the plan by: its own name (the script file's base
+  // name unless the plan names itself), and the SHA-256 of its exact text,
+  // lower-case hexadecimal, which tells two versions of one name apart.
+  std::string planName;
+  std::string planHash;
 };
 
 // The window's: how long a service request waits for "SS"/"SR".
