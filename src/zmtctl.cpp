@@ -235,7 +235,8 @@ int main(int argc, char** argv) {
   }
   if (const int signal = zmt::end_signals::Received()) zmt::end_signals::EndBy(signal);
   if (outputFailed) {
-    std::fprintf(stderr, "%s%s\n", texts::kProgram, texts::kOutputFailed);
+    std::fprintf(stderr, "%s%s%s\n", texts::kProgram, texts::kOutputFailed,
+                 texts::kOutputFailedWhatNow);
     return zmt::kExitOutputFailed;
   }
   if (junitFailed) return zmt::kExitOutputFailed;

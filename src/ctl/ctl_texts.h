@@ -42,6 +42,10 @@ inline constexpr const char* kScriptUnreadable = "a szkript nem olvasható: ";
 inline constexpr const char* kDevicesUnreadable = "az eszközlista nem olvasható: ";
 inline constexpr const char* kFileMissing = "A fájl nem létezik.";
 inline constexpr const char* kOutputFailed = "nem sikerült írni a szabványos kimenetre";
+// After a run whose records could not be written: what now.
+inline constexpr const char* kOutputFailedWhatNow =
+    " (lezárt cső vagy megtelt lemez); az eszközök kiléptek a szervízmódból, a rekordokat "
+    "olvasó programmal vagy több szabad hellyel futtassa újra";
 inline constexpr const char* kJobsLowered =
     "a -j értéke a megnyitható fájlok korlátja miatt ennyire csökkent: ";
 
