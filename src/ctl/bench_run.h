@@ -47,7 +47,8 @@ struct VerdictStamp {
 
 // Hears each device's verdict once, when its run has ended: interrupted
 // devices too, never one that had not started when the run was ended.
-// Several may listen (the records' output, a report file, a history).
+// The program hands each on to every output that keeps verdicts (the
+// records' stream, a report file, a history).
 using VerdictSink = std::function<void(const DeviceVerdict&)>;
 
 class BenchRun {
