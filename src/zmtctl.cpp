@@ -1,5 +1,6 @@
 // zmtctl: the console's protocol from the command line, for scripts,
 // records and many devices at once. No display needed.
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "ctl/ctl_setup.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/input_file.h"
+#include "ctl/junit_output.h"
 #include "ctl/qt/qt_port_maker.h"
 #include "ctl/qt/signal_watch.h"
 #include "ctl/record_output.h"
@@ -31,6 +34,7 @@
 #include "event/handler_guard.h"
 #include "event/qt/qt_own_texts.h"
 #include "event/qt/qt_scheduler.h"
+#include "record/verdict_json.h"
 
 namespace {
 
@@ -75,6 +79,28 @@ int JobsWithinDescriptorLimit(int jobs) {
   return lowered;
 }
 
+// The station's name when neither the options nor the settings give one.
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
+// The operator's, likewise: the account the run is made under.
+std::string LoginName() {
+  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_name != nullptr) {
+    return entry->pw_name;
+  }
+  const char* user = std::getenv("USER");
+  return user != nullptr ? user : "";
+}
+
+std::int64_t WallClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +140,8 @@ int main(int argc, char** argv) {
   inputs.defaults = zmt::ctl::ReadSettingsDefaults(settings);
   inputs.accessCodeEnvironment = std::getenv("ZMT_ACCESS_CODE");
   inputs.readFile = zmt::ctl::ReadInputFile;
+  inputs.hostName = HostName();
+  inputs.loginName = LoginName();
   auto made = zmt::ctl::MakeSetup(inputs);
   if (const auto* error = std::get_if<zmt::ctl::UsageError>(&made))
     return UsageFailure(error->message);
@@ -122,6 +150,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   bool outputFailed = false;
+  bool junitFailed = false;
   {
     // Qt's glib dispatcher writes its wakeup eventfd at every posted event,
     // two or three times a command exchange; the plain poll() one wakes
@@ -159,6 +188,18 @@ int main(int argc, char** argv) {
           status = worst;
           QCoreApplication::exit(worst);
         });
+    std::optional<zmt::ctl::JunitOutput> junit;
+    if (options.junit) junit.emplace(*options.junit);
+    bench.OnVerdict(setup.stamp, WallClockMs, [&](const zmt::DeviceVerdict& verdict) {
+      if (junit) junit->Add(verdict);
+      // After the device's records: the JSON form's own document, the
+      // readable form's one line; CSV rows are records only.
+      if (options.form == zmt::ctl::RecordForm::Json) {
+        output.WriteLine(zmt::VerdictJsonLine(verdict));
+      } else if (options.form == zmt::ctl::RecordForm::Text) {
+        output.WriteLine(zmt::ctl::VerdictLine(verdict));
+      }
+    });
     // The progress line follows the devices as they finish, whether or not
     // records are coming.
     QTimer progress;
@@ -185,11 +226,20 @@ int main(int argc, char** argv) {
       }
     }
     outputFailed = output.Failed();
+    // Interrupted runs too: SIGINT and SIGTERM end the loop, not the process.
+    if (junit) {
+      if (const auto error = junit->Save()) {
+        std::fprintf(stderr, "%s%s\n", texts::kProgram, error->c_str());
+        junitFailed = true;
+      }
+    }
   }
   if (const int signal = zmt::end_signals::Received()) zmt::end_signals::EndBy(signal);
   if (outputFailed) {
-    std::fprintf(stderr, "%s%s\n", texts::kProgram, texts::kOutputFailed);
+    std::fprintf(stderr, "%s%s%s\n", texts::kProgram, texts::kOutputFailed,
+                 texts::kOutputFailedWhatNow);
     return zmt::kExitOutputFailed;
   }
+  if (junitFailed) return zmt::kExitOutputFailed;
   return status;
 }

@@ -31,6 +31,7 @@ BenchRun::BenchRun(std::vector<BenchDevice> devices, const RunPlan& plan, int jo
       slots_(devices_.size()),
       summaries_(devices_.size()),
       startedAt_(devices_.size(), 0),
+      builders_(devices_.size()),
       alive_(std::make_shared<BenchRun*>(this)) {
   for (std::size_t i = 0; i < devices_.size(); ++i) {
     summaries_[i].device = devices_[i].link.Name();
@@ -41,6 +42,12 @@ BenchRun::BenchRun(std::vector<BenchDevice> devices, const RunPlan& plan, int jo
 BenchRun::~BenchRun() {
   // Runs first: each unhooks itself from its port.
   for (Slot& slot : slots_) slot.run.reset();
+}
+
+void BenchRun::OnVerdict(VerdictStamp stamp, DeviceRun::Clock wallClock, VerdictSink sink) {
+  stamp_ = std::move(stamp);
+  wallClock_ = std::move(wallClock);
+  verdict_ = std::move(sink);
 }
 
 void BenchRun::Start() {
@@ -94,6 +101,18 @@ void BenchRun::StartNext() {
   slot.port = makePort_(device);
   startedAt_[index] = clock_();
   summaries_[index].started = true;
+  if (verdict_) {
+    DeviceVerdict start;
+    start.link = device.link.Name();
+    start.label = device.label;
+    start.address = device.address;
+    start.station = stamp_.station;
+    start.operatorName = stamp_.operatorName;
+    start.plan = plan_.planName;
+    start.planHash = plan_.planHash;
+    start.startMs = wallClock_();
+    builders_[index] = std::make_unique<VerdictBuilder>(std::move(start));
+  }
   slot.run = std::make_unique<DeviceRun>(
       *slot.port, scheduler_, clock_,
       DeviceIdentity{device.link.Name(), device.label, device.address}, plan_,
@@ -106,12 +125,19 @@ void BenchRun::OnRecord(std::size_t index, const Record& record) {
   DeviceSummary& summary = summaries_[index];
   if (Worse(record.verdict, summary.verdict)) summary.verdict = record.verdict;
   if (record.verdict != Verdict::Ok && record.verdict != Verdict::Interrupted) ++summary.failed;
+  if (builders_[index]) builders_[index]->Add(record);
   if (record_) record_(record);
 }
 
 void BenchRun::OnFinished(std::size_t index, int exitClass) {
   worst_ = std::max(worst_, exitClass);
   summaries_[index].elapsedMs = clock_() - startedAt_[index];
+  if (builders_[index]) {
+    // After the device's last record, before the bench's end is told.
+    const DeviceVerdict verdict = std::move(*builders_[index]).Finish(wallClock_());
+    builders_[index].reset();
+    verdict_(verdict);
+  }
   --running_;
   ++done_;
   // The run and its port go once this call has returned to the loop: it is

@@ -12,9 +12,11 @@
 #include "core/port.h"
 #include "ctl/link_target.h"
 #include "event/scheduler.h"
+#include "record/device_verdict.h"
 #include "record/record.h"
 #include "run/device_run.h"
 #include "run/run_plan.h"
+#include "run/verdict_builder.h"
 
 namespace zmt::ctl {
 
@@ -37,12 +39,28 @@ struct DeviceSummary {
   bool started = false;
 };
 
+// Where and by whom a bench runs, as every verdict names it.
+struct VerdictStamp {
+  std::string station;
+  std::string operatorName;
+};
+
+// Hears each device's verdict once, when its run has ended: interrupted
+// devices too, never one that had not started when the run was ended.
+// The program hands each on to every output that keeps verdicts (the
+// records' stream, a report file, a history).
+using VerdictSink = std::function<void(const DeviceVerdict&)>;
+
 class BenchRun {
  public:
   BenchRun(std::vector<BenchDevice> devices, const RunPlan& plan, int jobs, Scheduler& scheduler,
            DeviceRun::Clock clock, PortMaker makePort, DeviceRun::RecordSink record,
            std::function<void(int worstExitClass)> finished);
   ~BenchRun();
+
+  // Before Start. wallClock: milliseconds since the Unix epoch, for a
+  // verdict's start and end.
+  void OnVerdict(VerdictStamp stamp, DeviceRun::Clock wallClock, VerdictSink sink);
 
   void Start();
   // Every running device leaves service mode and ends; none not yet started starts.
@@ -76,6 +94,11 @@ class BenchRun {
   std::vector<Slot> slots_;
   std::vector<DeviceSummary> summaries_;
   std::vector<std::int64_t> startedAt_;
+  VerdictStamp stamp_;
+  DeviceRun::Clock wallClock_;
+  VerdictSink verdict_;
+  // Each running device's verdict as it grows; gone once it was handed on.
+  std::vector<std::unique_ptr<VerdictBuilder>> builders_;
   std::size_t next_ = 0;
   std::size_t running_ = 0;
   std::size_t done_ = 0;

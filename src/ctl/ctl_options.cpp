@@ -84,6 +84,9 @@ const std::vector<Option>& Options() {
       {"jobs", 'j', true, Count("jobs", &CtlOptions::jobs, 1, kMaxJobs)},
       {"json", 0, false, Form(RecordForm::Json)},
       {"csv", 0, false, Form(RecordForm::Csv)},
+      {"junit", 0, true, Text(&CtlOptions::junit)},
+      {"station", 0, true, Text(&CtlOptions::station)},
+      {"operator", 0, true, Text(&CtlOptions::operatorName)},
   };
   return options;
 }
@@ -184,10 +187,20 @@ Több eszköz:
   --devices FÁJL         CSV, fejléc: link,address,label (link: tcp:HOST:PORT
                          vagy serial:ÚTVONAL); mindegyiken egyszerre fut
   -j, --jobs N           legfeljebb N eszköz egyszerre (16)
+Állomás:
+  --station NÉV          az állomás neve az ítéletekben (alapból a beállítási
+                         fájl [STATION] name kulcsa, majd a gép neve)
+  --operator NÉV         a kezelő neve az ítéletekben (alapból a [STATION]
+                         operator kulcs, majd a bejelentkezési név)
 Kimenet:
-  --json                 JSON Lines rekordok (docs/records.md)
+  --json                 JSON Lines rekordok, eszközönként egy ítélettel
+                         ("event":"verdict"; docs/records.md)
   --csv                  CSV rekordok
-                         (alapból parancsonként egy olvasható sor)
+                         (alapból parancsonként egy olvasható sor, és
+                         eszközönként egy sor az ítélettel)
+  --junit FÁJL           JUnit XML jelentés: eszközönként egy testsuite,
+                         lépésenként egy testcase; a futás végén íródik,
+                         Ctrl-C vagy SIGTERM után is
   --help                 ez a szöveg
   --version              a program változata
 
@@ -201,8 +214,8 @@ változóból vagy a beállítási fájl [SERVICE] ACCESSCODE kulcsából jön.
 Kilépési kód: 0 minden teljesült; 1 egy várakozás nem teljesült vagy az eszköz
 elutasított egy parancsot; 2 az eszköz nem lépett szervízmódba vagy nem
 válaszolt; 3 a kapcsolat nem nyílt meg; 64 hibás parancssor; 74 nem sikerült
-írni a kimenetre. Több eszköznél a legrosszabb. Ctrl-C vagy SIGTERM: kilép a
-szervízmódból, majd véget ér.
+írni a kimenetre vagy a JUnit jelentést. Több eszköznél a legrosszabb.
+Ctrl-C vagy SIGTERM: kilép a szervízmódból, majd véget ér.
 )";
 }
 

@@ -29,6 +29,11 @@ struct CtlOptions {
   std::optional<std::string> devices;
   int jobs = 16;
   RecordForm form = RecordForm::Text;
+  std::optional<std::string> junit;  // the JUnit XML report's path
+  // Who and where, as every verdict names them; the settings file's
+  // [STATION] section, then the host and the login name, when not given.
+  std::optional<std::string> station;
+  std::optional<std::string> operatorName;
   std::vector<std::string> words;  // commands from the command line
 };
 

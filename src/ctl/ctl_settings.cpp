@@ -25,6 +25,8 @@ SettingsDefaults ReadSettingsDefaults(const IniDocument& file) {
                              : 0];
   d.ports = SerialDevices(ReadPortMap(file));
   d.accessCodeText = ReadAccessCodeText(file);
+  d.stationName = file.ReadText("STATION", "name", "");
+  d.operatorName = file.ReadText("STATION", "operator", "");
   return d;
 }
 

@@ -22,6 +22,8 @@ struct SettingsDefaults {
   std::string machineId;  // [COMMUNICATION] MACHINEID
   SerialDevices ports;    // [PORTS]
   std::optional<std::string> accessCodeText;  // [SERVICE] ACCESSCODE
+  std::string stationName;                    // [STATION] name
+  std::string operatorName;                   // [STATION] operator
 };
 
 SettingsDefaults ReadSettingsDefaults(const IniDocument& file);

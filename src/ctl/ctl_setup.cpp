@@ -1,6 +1,7 @@
 #include "ctl/ctl_setup.h"
 
 #include "console/window_design.h"
+#include "core/sha256.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/devices_file.h"
 #include "ctl/plan_steps.h"
@@ -19,6 +20,23 @@ std::optional<std::string> CheckBaud(const std::string& baud) {
   for (const char* item : design::kBaudItems)
     allowed += std::string(allowed.empty() ? "" : " ") + item;
   return texts::kBadBaud + baud + " (" + texts::kAllowedRange + allowed + ")";
+}
+
+// A plan from a file is named by the file: its name without folder and
+// without its last extension ("bench/commissioning.zmt": "commissioning").
+std::string PlanNameOfPath(const std::string& path) {
+  if (path == "-") return texts::kPlanFromStandardInput;
+  const std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name.empty() ? path : name;
+}
+
+std::string FirstGiven(const std::optional<std::string>& option, const std::string& file,
+                       const std::string& fallback) {
+  if (option && !option->empty()) return *option;
+  return file.empty() ? fallback : file;
 }
 
 }  // namespace
@@ -44,11 +62,20 @@ std::variant<RunSetup, UsageError> MakeSetup(const SetupInputs& in) {
     auto steps = StepsFromScript(std::get<0>(text));
     if (auto* error = std::get_if<UsageError>(&steps)) return *error;
     setup.plan.steps = std::get<std::vector<RunStep>>(std::move(steps));
+    // A plan that names itself keeps its name.
+    if (setup.plan.planName.empty()) setup.plan.planName = PlanNameOfPath(*o.script);
+    setup.plan.planHash = Sha256Hex(std::get<0>(text));
   } else {
     auto steps = StepsFromWords(o.words);
     if (auto* error = std::get_if<UsageError>(&steps)) return *error;
     setup.plan.steps = std::get<std::vector<RunStep>>(std::move(steps));
+    std::string joined;
+    for (const std::string& word : o.words) joined += (joined.empty() ? "" : " ") + word;
+    setup.plan.planName = texts::kPlanFromCommandLine;
+    setup.plan.planHash = Sha256Hex(joined);
   }
+  setup.stamp.station = FirstGiven(o.station, in.defaults.stationName, in.hostName);
+  setup.stamp.operatorName = FirstGiven(o.operatorName, in.defaults.operatorName, in.loginName);
 
   const std::string baud = o.baud.value_or(in.defaults.baud);
   if (auto error = CheckBaud(baud)) return Usage(*error);

@@ -21,12 +21,15 @@ struct RunSetup {
   std::vector<BenchDevice> devices;
   RunPlan plan;
   bool bench = false;  // from a devices file: records name devices, a summary ends the run
+  VerdictStamp stamp;
 };
 
 struct SetupInputs {
   const CtlOptions* options = nullptr;
   SettingsDefaults defaults;
   const char* accessCodeEnvironment = nullptr;  // ZMT_ACCESS_CODE
+  std::string hostName;   // the station, when neither option nor file names it
+  std::string loginName;  // the operator, likewise
   // Reads a file the options name ("-": standard input) within `limit`
   // bytes; an error text when it cannot.
   std::function<std::variant<std::string, std::string>(const std::string& path, std::size_t limit)>

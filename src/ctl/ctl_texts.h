@@ -42,6 +42,10 @@ inline constexpr const char* kScriptUnreadable = "a szkript nem olvasható: ";
 inline constexpr const char* kDevicesUnreadable = "az eszközlista nem olvasható: ";
 inline constexpr const char* kFileMissing = "A fájl nem létezik.";
 inline constexpr const char* kOutputFailed = "nem sikerült írni a szabványos kimenetre";
+// After a run whose records could not be written: what now.
+inline constexpr const char* kOutputFailedWhatNow =
+    " (lezárt cső vagy megtelt lemez); az eszközök kiléptek a szervízmódból, a rekordokat "
+    "olvasó programmal vagy több szabad hellyel futtassa újra";
 inline constexpr const char* kJobsLowered =
     "a -j értéke a megnyitható fájlok korlátja miatt ennyire csökkent: ";
 
@@ -63,6 +67,20 @@ inline constexpr const char* kDevicesNone = "az eszközlistában nincs eszköz";
 
 inline constexpr const char* kInterruptedBeforeStart =
     "megszakítva, mielőtt sorra került: a kapcsolat nem nyílt meg, semmi nem ment ki";
+
+// A plan's name when no file names it.
+inline constexpr const char* kPlanFromCommandLine = "parancssor";
+inline constexpr const char* kPlanFromStandardInput = "szabványos bemenet";
+
+// The line that ends a device's records, and its failed measurements.
+inline constexpr const char* kVerdictLine = "Ítélet: ";
+inline constexpr const char* kVerdictNotHeld = "nem teljesült: ";
+inline constexpr const char* kVerdictMore = "és még ";
+// A JUnit report that could not be saved; the verdicts are on standard output.
+inline constexpr const char* kJunitFailed = "a JUnit jelentés nem menthető: ";
+inline constexpr const char* kJunitWhatNow =
+    "Az ítéletek a szabványos kimeneten vannak; adjon meg írható helyet a --junit "
+    "kapcsolóval, és futtassa újra.";
 
 inline constexpr const char* kSummaryTitle = "Összesítés";
 inline constexpr const char* kSummaryDevice = "eszköz";

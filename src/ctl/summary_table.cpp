@@ -27,7 +27,31 @@ std::string Padded(const std::string& text, std::size_t width) {
 // no control character (C0 or C1) and no byte that is no UTF-8 reaches it.
 std::string Printable(const std::string& text) { return BlankControls(text, false); }
 
+// Enough to see what went wrong on a line; the JSON and the JUnit report
+// carry them all.
+constexpr std::size_t kMaxFailedShown = 10;
+
 }  // namespace
+
+std::string VerdictLine(const DeviceVerdict& v) {
+  std::string line =
+      std::string(texts::kVerdictLine) + (v.identifier.empty() ? "-" : Printable(v.identifier));
+  if (!v.label.empty()) line += " (" + Printable(v.label) + ")";
+  line += std::string("  ") + Printable(v.link) + "  " + OutcomeText(v.outcome);
+  std::size_t failed = 0;
+  for (const Measurement& m : v.measurements) {
+    if (m.outcome != Outcome::Fail) continue;
+    if (failed < kMaxFailedShown) {
+      line += failed == 0 ? std::string("  ") + texts::kVerdictNotHeld : std::string("; ");
+      line += MeasurementText(m);
+    }
+    ++failed;
+  }
+  if (failed > kMaxFailedShown) {
+    line += std::string("; ") + texts::kVerdictMore + std::to_string(failed - kMaxFailedShown);
+  }
+  return line;
+}
 
 std::vector<std::string> SummaryTable(const std::vector<DeviceSummary>& devices) {
   std::vector<std::vector<std::string>> rows;

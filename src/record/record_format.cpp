@@ -1,9 +1,12 @@
 #include "record/record_format.h"
 
+#include <charconv>
+#include <cmath>
 #include <ctime>
 #include <string_view>
 
 #include "core/utf8.h"
+#include "record/device_verdict.h"
 #include "record/record_texts.h"
 
 namespace zmt {
@@ -40,6 +43,8 @@ std::string Millis(int millis) {
   return "." + std::string(3 - digits.size(), '0') + digits;
 }
 
+}  // namespace
+
 // Text from a peer or a file may hold bytes that are no UTF-8; a record
 // stays valid UTF-8 (JSON requires it) with U+FFFD in their place.
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -65,6 +70,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
   }
   out.push_back('"');
 }
+
+namespace {
 
 void AppendCsvField(std::string& out, std::string_view text) {
   // CSV is looked at on terminals too: a device's escape sequence (C0 or
@@ -108,6 +115,18 @@ std::string DetailOneLine(std::string_view detail) {
   return OneLine(joined);
 }
 
+void AppendJsonNumber(std::string& out, const std::optional<double>& value) {
+  const std::string text = value ? NumberText(*value) : "";
+  out.append(text.empty() ? "null" : text);
+}
+
+std::string NumberOrDash(const std::optional<double>& value) {
+  const std::string text = value ? NumberText(*value) : "";
+  return text.empty() ? "-" : text;
+}
+
+}  // namespace
+
 std::string CommandShown(const Record& record) {
   if (record.event == RecordEvent::ServiceIn) return record_texts::kServiceRequest;
   if (record.event == RecordEvent::Link || record.event == RecordEvent::LinkBack) {
@@ -116,7 +135,45 @@ std::string CommandShown(const Record& record) {
   return record.command;
 }
 
-}  // namespace
+std::string NumberText(double value) {
+  if (!std::isfinite(value)) return "";
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+const char* MeasurementSourceKey(MeasurementSource source) {
+  return source == MeasurementSource::Operator ? "operator" : "device";
+}
+
+void AppendMeasurementJson(std::string& out, const Measurement& m) {
+  out.append("{\"name\":");
+  AppendJsonString(out, m.name);
+  out.append(",\"unit\":");
+  AppendJsonString(out, m.unit);
+  out.append(",\"source\":\"").append(MeasurementSourceKey(m.source)).append("\"");
+  out.append(",\"value\":");
+  AppendJsonNumber(out, m.value);
+  out.append(",\"low\":");
+  AppendJsonNumber(out, m.low);
+  out.append(",\"high\":");
+  AppendJsonNumber(out, m.high);
+  out.append(",\"outcome\":\"").append(OutcomeKey(m.outcome)).append("\"");
+  out.append(",\"detail\":");
+  AppendJsonString(out, m.detail);
+  out.append(",\"line\":").append(std::to_string(m.line));
+  out.append(",\"pass\":").append(std::to_string(m.pass)).append("}");
+}
+
+std::string MeasurementText(const Measurement& m) {
+  std::string text = OneLine(m.name) + " " + NumberOrDash(m.value);
+  if (!m.unit.empty()) text.append(" ").append(OneLine(m.unit));
+  if (m.low || m.high) {
+    text.append(" [").append(m.low ? NumberOrDash(m.low) : "").append("..");
+    text.append(m.high ? NumberOrDash(m.high) : "").append("]");
+  }
+  return text;
+}
 
 std::string ClockText(RecordTime time) {
   const LocalTime local = Local(time);
@@ -252,24 +309,33 @@ std::string RecordTextLine(const Record& record, RecordTime time) {
   std::string line = ClockText(time);
   line.append("  ").append(OneLine(record.device));
   if (!record.label.empty()) line.append(" (").append(OneLine(record.label)).append(")");
-  if (!record.identifier.empty()) line.append(" [").append(OneLine(record.identifier)).append("]");
+  if (!record.identifier.empty()) line.append(" #").append(OneLine(record.identifier));
   line.append("  ").append(OneLine(CommandShown(record)));
   if (!record.answer.empty()) line.append("  ").append(OneLine(record.answer));
   line.append("  ").append(VerdictText(record.verdict));
   if (!record.detail.empty()) line.append(": ").append(DetailOneLine(record.detail));
+  if (record.measurement) {
+    line.append("  ").append(MeasurementText(*record.measurement));
+    line.append(" ").append(OutcomeText(record.measurement->outcome));
+  }
   return line;
 }
 
 std::string RecordJsonLine(const Record& record, RecordTime time) {
   std::string out = "{\"time\":";
   AppendJsonString(out, IsoTimeText(time));
-  out.append(",\"device\":");
+  out.push_back(',');
+  AppendRecordJsonFields(out, record);
+  out.append("}");
+  return out;
+}
+
+void AppendRecordJsonFields(std::string& out, const Record& record) {
+  out.append("\"device\":");
   AppendJsonString(out, record.device);
   out.append(",\"label\":");
   AppendJsonString(out, record.label);
   out.append(",\"address\":").append(std::to_string(record.address));
-  out.append(",\"identifier\":");
-  AppendJsonString(out, record.identifier);
   out.append(",\"pass\":").append(std::to_string(record.pass));
   out.append(",\"line\":").append(std::to_string(record.line));
   out.append(",\"event\":\"").append(EventKey(record.event)).append("\"");
@@ -295,13 +361,20 @@ std::string RecordJsonLine(const Record& record, RecordTime time) {
   out.append(",\"detail\":");
   AppendJsonString(out, record.detail);
   out.append(",\"elapsed_ms\":").append(std::to_string(record.elapsedMs));
-  out.append("}");
-  return out;
+  out.append(",\"identifier\":");
+  AppendJsonString(out, record.identifier);
+  out.append(",\"measurement\":");
+  if (record.measurement) {
+    AppendMeasurementJson(out, *record.measurement);
+  } else {
+    out.append("null");
+  }
 }
 
 std::string RecordCsvHeader() {
-  return "time,device,label,address,identifier,pass,line,event,command,raw,raw_hex,answer,expect,"
-         "verdict,detail,elapsed_ms";
+  return "time,device,label,address,pass,line,event,command,raw,raw_hex,answer,expect,verdict,"
+         "detail,elapsed_ms,identifier,measurement_name,measurement_unit,measurement_source,"
+         "measurement_value,measurement_low,measurement_high,measurement_outcome";
 }
 
 std::string RecordCsvLine(const Record& record, RecordTime time) {
@@ -314,7 +387,6 @@ std::string RecordCsvLine(const Record& record, RecordTime time) {
   field(record.device);
   field(record.label);
   field(std::to_string(record.address));
-  field(record.identifier);
   field(std::to_string(record.pass));
   field(std::to_string(record.line));
   field(EventKey(record.event));
@@ -325,7 +397,25 @@ std::string RecordCsvLine(const Record& record, RecordTime time) {
   field(record.expect);
   field(VerdictKey(record.verdict));
   field(record.detail);
-  out.append(std::to_string(record.elapsedMs));
+  field(std::to_string(record.elapsedMs));
+  // Appended after the first columns, so a reader that counts them still
+  // finds each where it was.
+  const Measurement* m = record.measurement ? &*record.measurement : nullptr;
+  const auto number = [](const std::optional<double>& value) {
+    return value ? NumberText(*value) : std::string();
+  };
+  field(record.identifier);
+  field(m ? m->name : "");
+  field(m ? m->unit : "");
+  field(m ? MeasurementSourceKey(m->source) : "");
+  // Numbers of our own making: a leading "-" is a sign here, not a formula.
+  if (m) {
+    out.append(number(m->value)).append(",").append(number(m->low)).append(",");
+    out.append(number(m->high)).append(",");
+  } else {
+    out.append(",,,");
+  }
+  AppendCsvField(out, m ? OutcomeKey(m->outcome) : "");
   return out;
 }
 

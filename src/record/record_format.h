@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "record/record.h"
 
@@ -20,10 +21,29 @@ const char* VerdictKey(Verdict verdict);   // stable, for machines: "ok", "no-an
 const char* VerdictText(Verdict verdict);  // the operator's Hungarian word
 const char* EventKey(RecordEvent event);   // "link", "service-in", "command", "service-out"
 
+// What a record names as sent: the command, or the step in its place
+// ("szervízmód kérés" for the request, which carries the access code).
+std::string CommandShown(const Record& record);
+const char* MeasurementSourceKey(MeasurementSource source);  // "device", "operator"
+
 std::string RecordTextLine(const Record& record, RecordTime time);
 std::string RecordJsonLine(const Record& record, RecordTime time);
 std::string RecordCsvHeader();
 std::string RecordCsvLine(const Record& record, RecordTime time);
+
+// A measured value or limit: the shortest text that reads back as the same
+// double, with a decimal point; empty for infinity and NaN, which no form
+// can carry.
+std::string NumberText(double value);
+// A JSON string of any bytes: valid UTF-8, every control character escaped.
+void AppendJsonString(std::string& out, std::string_view text);
+// A record's fields as JSON members, without braces and without its time,
+// for the forms that hold records inside another document.
+void AppendRecordJsonFields(std::string& out, const Record& record);
+// A measurement as a JSON object.
+void AppendMeasurementJson(std::string& out, const Measurement& measurement);
+// "name value unit [low..high]" for a person; "-" where a value is missing.
+std::string MeasurementText(const Measurement& measurement);
 
 // The answer's bytes as a record shows them: printable ASCII as it is, and
 // otherwise nothing (the hexadecimal form carries them).

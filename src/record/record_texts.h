@@ -35,4 +35,10 @@ inline constexpr const char* kOutcomeFail = "NEM FELELT MEG";
 inline constexpr const char* kOutcomeError = "HIBA, NINCS ÍTÉLET";
 inline constexpr const char* kOutcomeAborted = "MEGSZAKÍTVA";
 
+// A JUnit report's test case names and messages.
+inline constexpr const char* kPassWord = "menet";
+inline constexpr const char* kLineWord = "sor";
+inline constexpr const char* kExpectWord = "várt";
+inline constexpr const char* kAnswerWord = "válasz";
+
 }  // namespace zmt::record_texts

@@ -34,6 +34,11 @@ struct RunPlan {
   // device is back in service mode; the run then goes on where it stopped.
   bool reconnect = false;
   AccessCode accessCode{};
+  // What a verdict names the plan by: its own name (the script file's base
+  // name unless the plan names itself), and the SHA-256 of its exact text,
+  // lower-case hexadecimal, which tells two versions of one name apart.
+  std::string planName;
+  std::string planHash;
 };
 
 // The window's: how long a service request waits for "SS"/"SR".

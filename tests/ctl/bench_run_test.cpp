@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "ctl/summary_table.h"
@@ -33,6 +34,8 @@ class Bench {
     ver.wire = ":VER;";
     plan_.steps = {gp, ver};
     plan_.accessCode = kDefaultAccessCode;
+    plan_.planName = "beüzemelés";
+    plan_.planHash = "ab12";
     std::vector<BenchDevice> devices;
     for (int i = 0; i < count; ++i) {
       LinkTarget link;
@@ -46,7 +49,12 @@ class Bench {
         [this](const BenchDevice& d) { return MakePort(d); },
         [this](const Record& r) { records.push_back(r); },
         [this](int worst) { finished.push_back(worst); });
+    bench_->OnVerdict(
+        {"állomás 3", "kovacs"}, [this] { return kWallStart + loop.Now(); },
+        [this](const DeviceVerdict& v) { verdicts.push_back(v); });
   }
+
+  static constexpr std::int64_t kWallStart = 1797339787000LL;
 
   // interruptAt: when Ctrl-C comes, on the virtual clock; -1: never.
   void Run(std::int64_t interruptAt = -1) {
@@ -74,6 +82,7 @@ class Bench {
   HandlerGuard guard{reporter};
   std::vector<Record> records;
   std::vector<int> finished;
+  std::vector<DeviceVerdict> verdicts;
   int mostOpen = 0;
 
  private:
@@ -161,6 +170,56 @@ TEST(BenchRun, AnInterruptedBenchCallsNoDeviceAPass) {
   for (std::size_t row = 2; row < table.size(); ++row) {
     EXPECT_NE(table[row].find("MEGSZAKÍTVA"), std::string::npos) << table[row];
   }
+}
+
+// Each device's verdict comes once, as its run ends and before the bench's
+// end is told, with the steps it took and the worst outcome they reached.
+TEST(BenchRun, EachDeviceHasOneVerdictWhenItsRunEnds) {
+  Bench bench(4, 2, [](int i, test_support::ScriptedDevice& device, headless::HeadlessPort& port) {
+    if (i == 1) device.replies.erase(":GP;");      // silent after service mode
+    if (i == 2) device.replies[":GP;"] = "*\r\n";  // refuses
+    if (i == 3) port.failOpen = true;              // no link
+  });
+  bench.Run();
+  ASSERT_EQ(bench.finished.size(), 1u);
+  ASSERT_EQ(bench.verdicts.size(), 4u);
+  std::map<std::string, const DeviceVerdict*> byLink;
+  for (const DeviceVerdict& v : bench.verdicts) byLink[v.link] = &v;
+  ASSERT_EQ(byLink.size(), 4u) << "one each";
+  const auto outcome = [&](int i) {
+    return std::string(OutcomeKey(byLink["tcp:127.0.0.1:" + std::to_string(2300 + i)]->outcome));
+  };
+  EXPECT_EQ(outcome(0), "pass");
+  EXPECT_EQ(outcome(1), "error");
+  EXPECT_EQ(outcome(2), "fail");
+  EXPECT_EQ(outcome(3), "error");
+  for (const auto& [link, v] : byLink) {
+    std::size_t records = 0;
+    for (const Record& r : bench.records) records += r.device == link;
+    EXPECT_EQ(v->steps.size(), records) << link;
+    EXPECT_EQ(v->station, "állomás 3");
+    EXPECT_EQ(v->operatorName, "kovacs");
+    EXPECT_EQ(v->plan, "beüzemelés");
+    EXPECT_EQ(v->planHash, "ab12");
+    EXPECT_GE(v->startMs, Bench::kWallStart);
+    EXPECT_GE(v->endMs, v->startMs);
+  }
+  // The healthy device: service in, two commands and the leave.
+  EXPECT_EQ(byLink["tcp:127.0.0.1:2300"]->steps.size(), 4u);
+  EXPECT_EQ(byLink["tcp:127.0.0.1:2300"]->address, 0);
+}
+
+// A device the interrupt found running is aborted, not passed; one that
+// never started has no verdict at all, since nothing was checked.
+TEST(BenchRun, AnInterruptGivesVerdictsOnlyToDevicesThatStarted) {
+  Bench bench(3, 1, [](int i, test_support::ScriptedDevice& device, headless::HeadlessPort&) {
+    if (i == 0) device.replies.erase(":GP;");
+  });
+  bench.Run(/*interruptAt=*/500);
+  ASSERT_EQ(bench.verdicts.size(), 1u);
+  EXPECT_EQ(bench.verdicts[0].link, "tcp:127.0.0.1:2300");
+  EXPECT_EQ(bench.verdicts[0].outcome, Outcome::Aborted);
+  EXPECT_EQ(bench.verdicts[0].steps.size(), 3u) << "service in, the interrupted command, the leave";
 }
 
 TEST(BenchRun, KeepsAtMostJobsLinksOpenAndRunsEveryDevice) {

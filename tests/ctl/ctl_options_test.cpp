@@ -30,6 +30,15 @@ TEST(CtlOptions, TakesValuesInEitherGnuFormAndKeepsCommandWordsInOrder) {
   EXPECT_EQ(Parsed({"-j", "200", "PW", "-10"}).jobs, 200);
 }
 
+TEST(CtlOptions, TakesTheReportAndWhoRunsIt) {
+  const CtlOptions o =
+      Parsed({"--junit", "out/report.xml", "--station=3. állomás", "--operator", "Kiss Pál", "GP"});
+  EXPECT_EQ(o.junit, "out/report.xml");
+  EXPECT_EQ(o.station, "3. állomás");
+  EXPECT_EQ(o.operatorName, "Kiss Pál");
+  EXPECT_EQ(o.words, std::vector<std::string>{"GP"});
+}
+
 TEST(CtlOptions, HelpAndVersionWinWhereverTheyStand) {
   EXPECT_TRUE(std::holds_alternative<ShowHelp>(ParseCtlOptions({"--tcp", "x", "--help"})));
   EXPECT_TRUE(std::holds_alternative<ShowVersion>(ParseCtlOptions({"--version"})));

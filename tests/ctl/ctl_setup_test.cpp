@@ -21,12 +21,16 @@ struct Inputs {
   }();
   std::string environmentCode;  // empty: ZMT_ACCESS_CODE not set
   std::map<std::string, std::string> files;
+  std::string hostName = "bench-pc";
+  std::string loginName = "kovacs";
 
   std::variant<RunSetup, UsageError> Make() const {
     SetupInputs in;
     in.options = &options;
     in.defaults = defaults;
     in.accessCodeEnvironment = environmentCode.empty() ? nullptr : environmentCode.c_str();
+    in.hostName = hostName;
+    in.loginName = loginName;
     in.readFile = [this](const std::string& path, std::size_t) {
       const auto file = files.find(path);
       if (file == files.end()) {
@@ -181,6 +185,64 @@ TEST(CtlSetup, AScriptBecomesStepsWithTheirLinesAndChecks) {
   EXPECT_EQ(setup.plan.steps[2].wire, ":PW2;");
   EXPECT_FALSE(setup.plan.steps[2].mismatch);
 }
+
+// Who ran it and where: the option, else the settings file's [STATION],
+// else the machine's and the account's own names.
+TEST(CtlSetup, StationAndOperatorComeFromTheOptionThenTheFileThenTheSystem) {
+  Inputs in;
+  in.options.tcp = "h";
+  in.options.address = "1";
+  in.options.words = {"VER"};
+  RunSetup setup = Made(in);
+  EXPECT_EQ(setup.stamp.station, "bench-pc");
+  EXPECT_EQ(setup.stamp.operatorName, "kovacs");
+  in.defaults.stationName = "3. állomás";
+  in.defaults.operatorName = "Szabó Éva";
+  setup = Made(in);
+  EXPECT_EQ(setup.stamp.station, "3. állomás");
+  EXPECT_EQ(setup.stamp.operatorName, "Szabó Éva");
+  in.options.station = "próbapad";
+  in.options.operatorName = "Kiss Pál";
+  setup = Made(in);
+  EXPECT_EQ(setup.stamp.station, "próbapad");
+  EXPECT_EQ(setup.stamp.operatorName, "Kiss Pál");
+}
+
+struct PlanNaming {
+  const char* name;
+  std::optional<std::string> script;
+  std::vector<std::string> words;
+  const char* planName;
+  const char* planHash;
+};
+
+class PlanNames : public ::testing::TestWithParam<PlanNaming> {};
+
+TEST_P(PlanNames, ComeFromTheFileOrTheCommandLineWithTheTextsHash) {
+  Inputs in;
+  in.options.tcp = "h";
+  in.options.address = "1";
+  in.options.script = GetParam().script;
+  in.options.words = GetParam().words;
+  for (const char* path : {"bench/commissioning.zmt", "-", "noextension"}) in.files[path] = "VER\n";
+  const RunSetup setup = Made(in);
+  EXPECT_EQ(setup.plan.planName, GetParam().planName);
+  EXPECT_EQ(setup.plan.planHash, GetParam().planHash);
+}
+
+constexpr const char* kVerHash = "c03a1577074527750ade57f45784e4d2a32e60360c856364bab1981643828cb3";
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlanNames,
+    ::testing::Values(
+        PlanNaming{"AFileByItsBaseName", "bench/commissioning.zmt", {}, "commissioning", kVerHash},
+        PlanNaming{"AFileWithoutExtension", "noextension", {}, "noextension", kVerHash},
+        PlanNaming{"StandardInput", "-", {}, "szabványos bemenet", kVerHash},
+        PlanNaming{"CommandWords",
+                   std::nullopt,
+                   {"GP", "SDN", "-1"},
+                   "parancssor",
+                   "e546bd635669dd7bd8f03e5d9979922d9078373584a9327e39a9a0ebcc665117"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zmt::ctl

@@ -2,8 +2,11 @@
 // pseudo-terminal, and against a scripted peer for the exact bytes.
 #include <signal.h>
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -11,6 +14,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <filesystem>
 #include <memory>
 
@@ -71,17 +75,10 @@ class Zmtctl {
   void Signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
   const QByteArray& Out() const { return out_; }
   const QByteArray& Err() const { return err_; }
-  // The JSON records, one an output line.
-  QList<QJsonObject> Records() const {
-    QList<QJsonObject> records;
-    for (const QByteArray& line : out_.split('\n')) {
-      if (line.isEmpty()) continue;
-      const QJsonDocument doc = QJsonDocument::fromJson(line);
-      if (!doc.isObject()) qWarning("not a JSON object: %s", line.constData());
-      records.append(doc.object());
-    }
-    return records;
-  }
+  // The JSON records, one an output line; the devices' verdict documents
+  // among them are VerdictDocuments().
+  QList<QJsonObject> Records() const { return Documents(false); }
+  QList<QJsonObject> VerdictDocuments() const { return Documents(true); }
   QStringList Verdicts() const {
     QStringList verdicts;
     for (const QJsonObject& r : Records())
@@ -90,6 +87,17 @@ class Zmtctl {
   }
 
  private:
+  QList<QJsonObject> Documents(bool verdicts) const {
+    QList<QJsonObject> records;
+    for (const QByteArray& line : out_.split('\n')) {
+      if (line.isEmpty()) continue;
+      const QJsonDocument doc = QJsonDocument::fromJson(line);
+      if (!doc.isObject()) qWarning("not a JSON object: %s", line.constData());
+      if ((doc.object()["event"].toString() == "verdict") == verdicts) records.append(doc.object());
+    }
+    return records;
+  }
+
   QProcess process_;
   QByteArray out_;
   QByteArray err_;
@@ -125,6 +133,40 @@ bool Converse(TelnetPeer& peer, const std::vector<Turn>& turns) {
     if (!turn.reply.empty()) peer.Send(turn.reply);
   }
   return true;
+}
+
+// A JUnit report read back: each suite's name, its properties and the
+// result of each of its cases ("" for a pass, else the element's name).
+struct JunitSuite {
+  QString name;
+  QMap<QString, QString> properties;
+  QStringList results;
+};
+
+QList<JunitSuite> ReadJunit(const QString& path, QString* problem) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *problem = "cannot open " + path;
+    return {};
+  }
+  QXmlStreamReader xml(&file);
+  QList<JunitSuite> suites;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    const auto a = xml.attributes();
+    if (xml.name() == u"testsuite") {
+      suites.append(JunitSuite{a.value("name").toString(), {}, {}});
+    } else if (xml.name() == u"property" && !suites.isEmpty()) {
+      suites.back().properties[a.value("name").toString()] = a.value("value").toString();
+    } else if (xml.name() == u"testcase" && !suites.isEmpty()) {
+      suites.back().results << "";
+    } else if (!suites.isEmpty() && !suites.back().results.isEmpty()) {
+      suites.back().results.back() = xml.name().toString();
+    }
+  }
+  if (xml.hasError()) *problem = xml.errorString();
+  return suites;
 }
 
 const std::string kRequest = zmt::ServiceRequestFrame(zmt::kDefaultAccessCode, 1);
@@ -186,10 +228,13 @@ class ZmtctlProcess : public QObject {
                      "--address", "0", "--script", QString::fromStdString(script)});
     QVERIFY(run.Finish());
     QCOMPARE(run.ExitCode(), 0);
-    // The readable form: one line a record, the verdict last.
+    // The readable form: one line a record, the verdict last, then the
+    // device's own line to scan by.
     const QList<QByteArray> lines = run.Out().trimmed().split('\n');
-    QCOMPARE(lines.size(), 10);
+    QCOMPARE(lines.size(), 11);
     QVERIFY(lines[1].contains(":GP;") && lines[1].endsWith("rendben"));
+    QVERIFY2(lines[10].startsWith("Ítélet: ") && lines[10].endsWith("MEGFELELT"),
+             lines[10].constData());
     QVERIFY(lines[5].contains("01.07"));
     QVERIFY(sim.Logged(":NORM; -> N"));
   }
@@ -490,6 +535,122 @@ class ZmtctlProcess : public QObject {
                run.Err().constData());
     }
     QCOMPARE(farm.Log().count(":NORM; -> N"), 3);
+  }
+
+  // Three devices: one holds, one fails an expectation, one has no link.
+  // Each has its verdict document after its records, and a JUnit suite.
+  void verdictsAsJsonAndJunitForABenchWithAFailure() {
+    TempDir dir;
+    Simulator farm({"--devices", "2"});
+    const std::string devices = dir.Write(
+        "bench.csv", "link,address,label\ntcp:127.0.0.1:" + std::to_string(farm.PortOf(0)) +
+                         ",0,jó <0> & társa\ntcp:127.0.0.1:" + std::to_string(farm.PortOf(1)) +
+                         ",1,rossz\ntcp:127.0.0.1:" + ClosedPort() + ",2,nincs\n");
+    const QByteArray plan = "GP expect address=0\nVER\n";
+    const std::string script = dir.Write("beuzemeles.zmt", plan.toStdString());
+    const QString report = QString::fromStdString(dir.Path("out/report.xml"));
+    QDir().mkpath(QString::fromStdString(dir.Path("out")));
+    Zmtctl run(dir, {"--devices", QString::fromStdString(devices), "--json", "--script",
+                     QString::fromStdString(script), "--junit", report, "--station", "3. állomás",
+                     "--operator", "Kiss Pál"});
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 3);
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(plan, QCryptographicHash::Sha256).toHex());
+
+    // The JSON: a device's verdict comes after every record of its own.
+    QMap<QString, QJsonObject> verdicts;
+    QMap<QString, int> records;
+    for (const QByteArray& line : run.Out().split('\n')) {
+      if (line.isEmpty()) continue;
+      const QJsonObject o = QJsonDocument::fromJson(line).object();
+      const QString label = o["label"].toString();
+      QVERIFY2(!verdicts.contains(label), line.constData());
+      if (o["event"].toString() == "verdict") {
+        verdicts[label] = o;
+      } else {
+        ++records[label];
+      }
+    }
+    QCOMPARE(verdicts.size(), 3);
+    const QMap<QString, QString> outcomes{
+        {QString::fromUtf8("jó <0> & társa"), "pass"}, {"rossz", "fail"}, {"nincs", "error"}};
+    for (auto at = outcomes.begin(); at != outcomes.end(); ++at) {
+      const QJsonObject v = verdicts[at.key()];
+      QCOMPARE(v["outcome"].toString(), at.value());
+      QCOMPARE(v["station"].toString(), QString::fromUtf8("3. állomás"));
+      QCOMPARE(v["operator"].toString(), QString::fromUtf8("Kiss Pál"));
+      QCOMPARE(v["plan"].toString(), QStringLiteral("beuzemeles"));
+      QCOMPARE(v["plan_hash"].toString(), hash);
+      QCOMPARE(v["steps"].toArray().size(), records[at.key()]);
+      QVERIFY(v["end_ms"].toInteger() >= v["start_ms"].toInteger());
+      QVERIFY(v["start"].toString().contains('T'));
+    }
+    QCOMPARE(verdicts["rossz"]["steps"].toArray()[1].toObject()["verdict"].toString(),
+             QStringLiteral("failed"));
+
+    // The JUnit report: a suite a device, a case a step.
+    QString problem;
+    const QList<JunitSuite> suites = ReadJunit(report, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(suites.size(), 3);
+    QMap<QString, JunitSuite> byLabel;
+    for (const JunitSuite& suite : suites) byLabel[suite.properties["label"]] = suite;
+    const JunitSuite good = byLabel[QString::fromUtf8("jó <0> & társa")];
+    QVERIFY2(good.name.startsWith(QString::fromUtf8("jó <0> & társa (tcp:")),
+             qPrintable(good.name));
+    QCOMPARE(good.results, (QStringList{"", "", "", ""}));
+    QCOMPARE(byLabel["rossz"].results, (QStringList{"", "failure", "", ""}));
+    QCOMPARE(byLabel["nincs"].results, QStringList{"error"});
+    for (const JunitSuite& suite : suites) {
+      QCOMPARE(suite.properties["station"], QString::fromUtf8("3. állomás"));
+      QCOMPARE(suite.properties["operator"], QString::fromUtf8("Kiss Pál"));
+      QCOMPARE(suite.properties["plan"], QStringLiteral("beuzemeles"));
+      QCOMPARE(suite.properties["plan_hash"], hash);
+    }
+    QCOMPARE(byLabel["rossz"].properties["outcome"], QStringLiteral("fail"));
+  }
+
+  // SIGTERM ends the run through its devices' ends: the report is there,
+  // and the device it found running is aborted.
+  void aSignalledRunStillLeavesItsJunitReport() {
+    TempDir dir;
+    Simulator sim;
+    const std::string script = dir.Write("slow.txt", "GP\nwait 30000\nVER\n");
+    const QString report = QString::fromStdString(dir.Path("report.xml"));
+    Zmtctl run(dir, {"--tcp", Tcp(sim.Port()), "--address", "0", "--script",
+                     QString::fromStdString(script), "--junit", report});
+    QVERIFY(sim.Logged(":GP; ->"));
+    run.Signal(SIGTERM);
+    QVERIFY(run.Finish(10000));
+    QVERIFY(run.EndedBySignal());
+    QString problem;
+    const QList<JunitSuite> suites = ReadJunit(report, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(suites.size(), 1);
+    QCOMPARE(suites[0].properties["outcome"], QStringLiteral("aborted"));
+    QVERIFY2(suites[0].results.contains("skipped"), qPrintable(suites[0].results.join(",")));
+    QVERIFY2(run.Out().contains("Ítélet: ") && run.Out().contains("MEGSZAKÍTVA"),
+             run.Out().constData());
+  }
+
+  // A report that cannot be saved is said in one line with what to do; the
+  // verdicts are on standard output all the same.
+  void aJunitReportThatCannotBeSavedSaysWhatToDo() {
+    TempDir dir;
+    Simulator sim;
+    const QString report = QString::fromStdString(dir.Path("nincs/report.xml"));
+    Zmtctl run(dir, {"--tcp", Tcp(sim.Port()), "--address", "0", "--junit", report, "GP"});
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 74);
+    const QString err = QString::fromUtf8(run.Err()).trimmed();
+    QVERIFY2(!err.contains('\n'), qPrintable(err));
+    QVERIFY2(err.contains(QString::fromUtf8("a JUnit jelentés nem menthető: ") + report),
+             qPrintable(err));
+    QVERIFY2(err.contains("--junit"), qPrintable(err));
+    QVERIFY2(run.Out().contains("Ítélet: ") && run.Out().contains("MEGFELELT"),
+             run.Out().constData());
+    QVERIFY(!QFile::exists(report));
   }
 
   void aDeviceThatResetsTheConnection() {

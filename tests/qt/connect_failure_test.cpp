@@ -115,7 +115,10 @@ class ConnectFailureTest : public QObject, test_support::StartedConsole {
     QVERIFY(zmtctl.waitForFinished(kConnectWaitMs + 10000));
     QCOMPARE(zmtctl.exitCode(), 3);
     const QList<QByteArray> lines = zmtctl.readAllStandardOutput().trimmed().split('\n');
-    QCOMPARE(lines.size(), 1);
+    // The link's record, then the device's verdict: no link is no answer.
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(QJsonDocument::fromJson(lines[1]).object()["outcome"].toString(),
+             QStringLiteral("error"));
     const QJsonObject record = QJsonDocument::fromJson(lines[0]).object();
     QCOMPARE(record["event"].toString(), QStringLiteral("link"));
     QCOMPARE(record["verdict"].toString(), QStringLiteral("link-failed"));

@@ -155,8 +155,9 @@ class SerialLockTest : public QObject, test_support::StartedConsole {
     ZmtctlAsUser run(device.SlavePath());
     QVERIFY(run.Process().waitForFinished(15000));
     QCOMPARE(run.Process().exitCode(), 3);
+    // The link's record; the device's verdict follows it.
     const QJsonObject record =
-        QJsonDocument::fromJson(run.Process().readAllStandardOutput().trimmed()).object();
+        QJsonDocument::fromJson(run.Process().readAllStandardOutput().split('\n').first()).object();
     QCOMPARE(record["verdict"].toString(), QStringLiteral("link-failed"));
     const QString detail = record["detail"].toString();
     QVERIFY2(detail.contains(Utf8(texts::kSerialStaleLock)), qPrintable(detail));

@@ -49,10 +49,54 @@ TEST_F(RecordFormat, JsonLineHoldsEveryField) {
   EXPECT_EQ(
       RecordJsonLine(gp_, At(1797339787051LL)),
       R"({"time":"2026-12-15T14:03:07.051+01:00","device":"tcp:127.0.0.1:2301",)"
-      R"("label":"pad 1","address":7,"identifier":"","pass":1,"line":3,"event":"command",)"
+      R"("label":"pad 1","address":7,"pass":1,"line":3,"event":"command",)"
       R"("command":":GP;",)"
       R"("raw":"07050307","raw_hex":"3037303530333037","answer":" Gépcím:7   Átvitel: 9600 ",)"
-      R"("expect":"address=7","verdict":"ok","detail":"","elapsed_ms":12})");
+      R"("expect":"address=7","verdict":"ok","detail":"","elapsed_ms":12,"identifier":"",)"
+      R"("measurement":null})");
+}
+
+// A step that measured carries its measurement and the device's identifier
+// in every form; the CSV's earlier columns stay where they were.
+TEST_F(RecordFormat, EveryFormCarriesTheMeasurementAndTheIdentifier) {
+  Record r = gp_;
+  r.identifier = "1234567";
+  Measurement m;
+  m.name = "Táp, bemenet";
+  m.unit = "V";
+  m.source = MeasurementSource::Operator;
+  m.value = -0.25;
+  m.low = 3.2;
+  m.high = 3.4;
+  m.outcome = Outcome::Fail;
+  m.detail = "alacsony";
+  m.line = 4;
+  r.measurement = m;
+  EXPECT_NE(RecordJsonLine(r, At(0)).find(
+                R"("identifier":"1234567","measurement":{"name":"Táp, bemenet","unit":"V",)"
+                R"("source":"operator","value":-0.25,"low":3.2,"high":3.4,"outcome":"fail",)"
+                R"("detail":"alacsony","line":4,"pass":1}})"),
+            std::string::npos)
+      << RecordJsonLine(r, At(0));
+  const std::string header = RecordCsvHeader();
+  EXPECT_EQ(header.rfind("time,device,label,address,pass,line,event,command,raw,raw_hex,answer,"
+                         "expect,verdict,detail,elapsed_ms,",
+                         0),
+            0u)
+      << header;
+  EXPECT_NE(header.find(",identifier,measurement_name,measurement_unit,measurement_source,"
+                        "measurement_value,measurement_low,measurement_high,measurement_outcome"),
+            std::string::npos)
+      << header;
+  const std::string csv = RecordCsvLine(r, At(0));
+  EXPECT_NE(csv.find(",12,1234567,\"Táp, bemenet\",V,operator,-0.25,3.2,3.4,fail"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(RecordTextLine(r, At(0)).find("(pad 1) #1234567  :GP;"), std::string::npos)
+      << RecordTextLine(r, At(0));
+  EXPECT_NE(RecordTextLine(r, At(0)).find("Táp, bemenet -0.25 V [3.2..3.4] NEM FELELT MEG"),
+            std::string::npos)
+      << RecordTextLine(r, At(0));
 }
 
 TEST_F(RecordFormat, HostileTextStaysOneValidRecord) {

@@ -136,7 +136,10 @@ TEST(SessionRecord, EveryEventOfTheSessionIsOneJsonLineInOrder) {
   // The failed open's record says what its box says below the first line.
   const std::string boxText = Text(records[11], "detail");
   EXPECT_EQ(Text(records[10], "detail"), boxText.substr(boxText.find('\n') + 1));
-  EXPECT_EQ(records[0].keys().size(), 16);
+  // zmtctl's fifteen, the device's identifier and what a step measured.
+  EXPECT_EQ(records[0].keys().size(), 17);
+  EXPECT_TRUE(records[0].contains("identifier"));
+  EXPECT_TRUE(records[0].value("measurement").isNull());
 }
 
 TEST(SessionRecord, NeverHoldsTheAccessCode) {
