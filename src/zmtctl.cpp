@@ -9,17 +9,20 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "console/command_line.h"
 #include "console/end_signals.h"
 #include "console/ini_document.h"
 #include "core/failure.h"
+#include "ctl/bench_history.h"
 #include "ctl/bench_run.h"
 #include "ctl/ctl_options.h"
 #include "ctl/ctl_settings.h"
 #include "ctl/ctl_setup.h"
 #include "ctl/ctl_texts.h"
+#include "ctl/history_command.h"
 #include "ctl/input_file.h"
 #include "ctl/qt/qt_port_maker.h"
 #include "ctl/qt/signal_watch.h"
@@ -82,6 +85,14 @@ int main(int argc, char** argv) {
   // kills the program with devices still in service mode.
   ::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
+  // `zmtctl history ...` reads the bench's history and parses its own options.
+  if (!args.empty() && args[0] == "history") {
+    zmt::ctl::HistoryCommandContext context;
+    context.defaultSettingsPath = zmt::ctl::ConsoleSettingsPath(ExecutablePath(argv[0]));
+    context.environment = zmt::history::HistoryEnvironment::OfProcess();
+    context.nowMs = static_cast<std::int64_t>(std::time(nullptr)) * 1000;
+    return zmt::ctl::RunHistoryCommand({args.begin() + 1, args.end()}, context);
+  }
   const zmt::ctl::ParsedOptions parsed = zmt::ctl::ParseCtlOptions(args);
   if (std::holds_alternative<zmt::ctl::ShowHelp>(parsed))
     return Say(zmt::ctl::CtlHelpText(), stdout);
@@ -122,6 +133,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   bool outputFailed = false;
+  bool historyFailed = false;
   {
     // Qt's glib dispatcher writes its wakeup eventfd at every posted event,
     // two or three times a command exchange; the plain poll() one wakes
@@ -168,6 +180,12 @@ int main(int argc, char** argv) {
     });
     if (longRun) progress.start(200);
     zmt::ctl::SignalWatch signalWatch([&bench] { bench.Interrupt(); });
+    // The bench's history: each device's verdict as the device ends.
+    zmt::ctl::BenchHistory history(
+        zmt::history::HistoryPath(options.history, inputs.defaults.historyPath,
+                                  zmt::history::HistoryEnvironment::OfProcess()),
+        zmt::ctl::BenchDefaults::OfProcess(options.script), stderr);
+    bench.SetVerdictSink([&history](const zmt::DeviceVerdict& verdict) { history.Store(verdict); });
     scheduler.Post([&bench] { bench.Start(); });
     app.exec();
     output.EndProgress();
@@ -184,11 +202,16 @@ int main(int argc, char** argv) {
       }
     }
     outputFailed = output.Failed();
+    history.Finish();
+    historyFailed = history.Failed();
   }
   if (const int signal = zmt::end_signals::Received()) zmt::end_signals::EndBy(signal);
   if (outputFailed) {
     std::fprintf(stderr, "%s%s\n", texts::kProgram, texts::kOutputFailed);
     return zmt::kExitOutputFailed;
   }
+  // The devices' verdicts are in the records and the summary; the code says
+  // that the history lacks some of them.
+  if (historyFailed) return zmt::ctl::kExitHistoryFailed;
   return status;
 }

@@ -1,6 +1,7 @@
 #include "ctl/bench_run.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "ctl/ctl_texts.h"
 
@@ -10,6 +11,12 @@ namespace {
 // Which verdict says more about a device: the one with the worse exit class,
 // the first of equals; an interrupted run is never a pass, though its exit
 // class is that of one.
+std::int64_t WallClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 bool Worse(Verdict a, Verdict b) {
   if (ExitClass(a) != ExitClass(b)) return ExitClass(a) > ExitClass(b);
   return a == Verdict::Interrupted && b == Verdict::Ok;
@@ -94,6 +101,7 @@ void BenchRun::StartNext() {
   slot.port = makePort_(device);
   startedAt_[index] = clock_();
   summaries_[index].started = true;
+  slot.verdict.Begin(device.link.Name(), device.label, device.address, WallClockMs());
   slot.run = std::make_unique<DeviceRun>(
       *slot.port, scheduler_, clock_,
       DeviceIdentity{device.link.Name(), device.label, device.address}, plan_,
@@ -106,6 +114,7 @@ void BenchRun::OnRecord(std::size_t index, const Record& record) {
   DeviceSummary& summary = summaries_[index];
   if (Worse(record.verdict, summary.verdict)) summary.verdict = record.verdict;
   if (record.verdict != Verdict::Ok && record.verdict != Verdict::Interrupted) ++summary.failed;
+  if (slots_[index].run) slots_[index].verdict.Add(record);
   if (record_) record_(record);
 }
 
@@ -114,6 +123,7 @@ void BenchRun::OnFinished(std::size_t index, int exitClass) {
   summaries_[index].elapsedMs = clock_() - startedAt_[index];
   --running_;
   ++done_;
+  if (verdictSink_) verdictSink_(slots_[index].verdict.Finish(WallClockMs()));
   // The run and its port go once this call has returned to the loop: it is
   // the run's own callback that is running.
   std::weak_ptr<BenchRun*> weak = alive_;

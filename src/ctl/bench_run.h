@@ -11,6 +11,7 @@
 
 #include "core/port.h"
 #include "ctl/link_target.h"
+#include "ctl/records_verdict.h"
 #include "event/scheduler.h"
 #include "record/record.h"
 #include "run/device_run.h"
@@ -48,6 +49,12 @@ class BenchRun {
   // Every running device leaves service mode and ends; none not yet started starts.
   void Interrupt();
 
+  // Told each started device's verdict as the device ends (the bench's
+  // history). A stop-gap hook: the verdict is gathered from the records.
+  void SetVerdictSink(std::function<void(const DeviceVerdict&)> sink) {
+    verdictSink_ = std::move(sink);
+  }
+
   const std::vector<DeviceSummary>& Summaries() const { return summaries_; }
   std::size_t Done() const { return done_; }
   std::size_t Count() const { return devices_.size(); }
@@ -57,6 +64,7 @@ class BenchRun {
   struct Slot {
     std::unique_ptr<Port> port;
     std::unique_ptr<DeviceRun> run;
+    RecordsVerdict verdict;
   };
 
   void StartNext();
@@ -83,6 +91,7 @@ class BenchRun {
   bool interrupted_ = false;
   bool reported_ = false;
   std::shared_ptr<BenchRun*> alive_;
+  std::function<void(const DeviceVerdict&)> verdictSink_;
 };
 
 }  // namespace zmt::ctl

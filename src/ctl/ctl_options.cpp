@@ -83,6 +83,7 @@ const std::vector<Option>& Options() {
       {"jobs", 'j', true, Count("jobs", &CtlOptions::jobs, 1, kMaxJobs)},
       {"json", 0, false, Form(RecordForm::Json)},
       {"csv", 0, false, Form(RecordForm::Csv)},
+      {"history", 0, true, Text(&CtlOptions::history)},
   };
   return options;
 }
@@ -182,6 +183,12 @@ Kimenet:
   --json                 JSON Lines rekordok (docs/records.md)
   --csv                  CSV rekordok
                          (alapból parancsonként egy olvasható sor)
+Előzmények:
+  --history ÚTVONAL|off  minden eszköz futása és mérései ebbe az SQLite fájlba
+                         kerülnek (alapból [HISTORY] path=, vagy
+                         $XDG_DATA_HOME/zmtteszt/history.sqlite3); off: sehova
+  zmtctl history AZONOSÍTÓ | --since NAP ...
+                         az előzmények lekérdezése (zmtctl history --help)
   --help                 ez a szöveg
   --version              a program változata
 
@@ -194,9 +201,10 @@ változóból vagy a beállítási fájl [SERVICE] ACCESSCODE kulcsából jön.
 
 Kilépési kód: 0 minden teljesült; 1 egy várakozás nem teljesült vagy az eszköz
 elutasított egy parancsot; 2 az eszköz nem lépett szervízmódba vagy nem
-válaszolt; 3 a kapcsolat nem nyílt meg; 64 hibás parancssor; 74 nem sikerült
-írni a kimenetre. Több eszköznél a legrosszabb. Ctrl-C vagy SIGTERM: kilép a
-szervízmódból, majd véget ér.
+válaszolt; 3 a kapcsolat nem nyílt meg; több eszköznél a legrosszabb. 73 egy
+eszköz futása nem került az előzmények közé (az eredmények a rekordokban és az
+összesítésben teljesek); 64 hibás parancssor; 74 nem sikerült írni a
+kimenetre. Ctrl-C vagy SIGTERM: kilép a szervízmódból, majd véget ér.
 )";
 }
 

@@ -28,6 +28,7 @@ struct CtlOptions {
   std::optional<std::string> devices;
   int jobs = 16;
   RecordForm form = RecordForm::Text;
+  std::optional<std::string> history;  // the history's file, or "off"
   std::vector<std::string> words;  // commands from the command line
 };
 

@@ -25,6 +25,7 @@ SettingsDefaults ReadSettingsDefaults(const IniDocument& file) {
                              : 0];
   d.ports = SerialDevices(ReadPortMap(file));
   d.accessCodeText = ReadAccessCodeText(file);
+  d.historyPath = file.ReadText("HISTORY", "path", "");
   return d;
 }
 

@@ -22,6 +22,7 @@ struct SettingsDefaults {
   std::string machineId;  // [COMMUNICATION] MACHINEID
   SerialDevices ports;    // [PORTS]
   std::optional<std::string> accessCodeText;  // [SERVICE] ACCESSCODE
+  std::string historyPath;  // [HISTORY] path: the history's file, "off", or empty: the default
 };
 
 SettingsDefaults ReadSettingsDefaults(const IniDocument& file);
