@@ -56,6 +56,18 @@ HistoryProblem ProblemOf(int code, int systemError) {
   }
 }
 
+// SQLite's last errno may be that of its fallback (a read-only open of a
+// -shm that is not there) rather than of what failed: ask the system
+// whether the file, or the folder where it would be made, may be written.
+int WriteRefusal(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file(path);
+  const fs::path target = fs::exists(file, ec) ? file : file.parent_path();
+  if (::access(target.empty() ? "." : target.c_str(), W_OK) == 0) return 0;
+  return errno;
+}
+
 }  // namespace
 
 bool IsBusy(int code) {
@@ -158,6 +170,11 @@ SqliteDatabase::Opened SqliteDatabase::Open(const std::string& path, Access acce
   if (code != SQLITE_OK) return database->ErrorOf(code);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+  // SQLite opens a file it may not write for reading alone, and says so
+  // only at the first write.
+  if (access == Access::Write && sqlite3_db_readonly(db, "main") == 1) {
+    return MakeHistoryError(HistoryProblem::ReadOnly, path);
+  }
   if (auto error = database->CheckVersion()) return *error;
   if (access == Access::Write) {
     if (auto error = database->PrepareForWriting()) return *error;
@@ -166,7 +183,11 @@ SqliteDatabase::Opened SqliteDatabase::Open(const std::string& path, Access acce
 }
 
 HistoryError SqliteDatabase::ErrorOf(int code) const {
-  const int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+  int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+  const int primary = code & 0xff;
+  if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR) {
+    if (const int refusal = WriteRefusal(path_); refusal != 0) systemError = refusal;
+  }
   std::string why = sqlite3_errstr(code);
   if (db_ != nullptr && (code & 0xff) == (sqlite3_errcode(db_) & 0xff)) {
     why = sqlite3_errmsg(db_);
