@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const auto failed =
         std::get<std::unique_ptr<HistoryReader>>(opened)->ForEach(query, [&](StoredRun&& run) {
           const zmt::DeviceVerdict& v = run.verdict;
-          for (const std::string* text : {&v.identifier, &v.link, &v.label, &v.station,
-                                          &v.operatorName, &v.plan}) {
+          for (const std::string* text :
+               {&v.identifier, &v.link, &v.label, &v.station, &v.operatorName, &v.plan}) {
             CheckBounded(*text);
           }
           ZMT_FUZZ_CHECK(v.measurements.size() <= zmt::kMaxVerdictMeasurements);

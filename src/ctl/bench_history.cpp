@@ -46,11 +46,11 @@ void BenchHistory::Store(const DeviceVerdict& verdict) {
     ++lost_;
     // One line for each kind of trouble, not one for each of a hundred devices.
     if (said_.insert(error->problem).second) {
-      std::fprintf(err_, "%s%s%s: %s\n", texts::kProgram, history_texts::kNotStored,
-                   BlankControls(verdict.identifier.empty() ? verdict.link : verdict.identifier,
-                                 false)
-                       .c_str(),
-                   error->text.c_str());
+      std::fprintf(
+          err_, "%s%s%s: %s\n", texts::kProgram, history_texts::kNotStored,
+          BlankControls(verdict.identifier.empty() ? verdict.link : verdict.identifier, false)
+              .c_str(),
+          error->text.c_str());
     }
   }
 }

@@ -29,7 +29,7 @@ struct CtlOptions {
   int jobs = 16;
   RecordForm form = RecordForm::Text;
   std::optional<std::string> history;  // the history's file, or "off"
-  std::vector<std::string> words;  // commands from the command line
+  std::vector<std::string> words;      // commands from the command line
 };
 
 struct ShowHelp {};

@@ -29,10 +29,11 @@ struct HistoryOptions {
   bool help = false;
 };
 
-constexpr const char* kValueOptions[] = {"history", "settings", "since", "until", "outcome",
-                                         "station"};
+constexpr const char* kValueOptions[] = {"history", "settings", "since",
+                                         "until",   "outcome",  "station"};
 
-std::variant<HistoryOptions, std::string> ParseHistoryOptions(const std::vector<std::string>& args) {
+std::variant<HistoryOptions, std::string> ParseHistoryOptions(
+    const std::vector<std::string>& args) {
   HistoryOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -109,8 +110,8 @@ std::string MeasurementLine(const Measurement& m) {
 std::string RunText(const DeviceVerdict& v) {
   std::string device = v.identifier.empty() ? "?" : Shown(v.identifier);
   device += " (" + Shown(v.link) + (v.label.empty() ? "" : ", " + Shown(v.label)) + ")";
-  std::string text = LocalTimeText(v.startMs) + " | " + device + " | " + Shown(v.station) +
-                     " | " + Shown(v.operatorName) + " | " + Shown(v.plan) + " | " +
+  std::string text = LocalTimeText(v.startMs) + " | " + device + " | " + Shown(v.station) + " | " +
+                     Shown(v.operatorName) + " | " + Shown(v.plan) + " | " +
                      OutcomeText(v.outcome) + "\n";
   for (const Measurement& m : v.measurements) text += MeasurementLine(m) + "\n";
   if (v.omittedMeasurements > 0) {
@@ -134,8 +135,7 @@ std::string RunJson(const history::StoredRun& run) {
   out += ",\"operator\":" + JsonString(v.operatorName);
   out += ",\"plan\":" + JsonString(v.plan);
   out += ",\"plan_hash\":" + JsonString(v.planHash);
-  out += ",\"start\":" +
-         JsonString(IsoTimeText(RecordTime(std::chrono::milliseconds(v.startMs))));
+  out += ",\"start\":" + JsonString(IsoTimeText(RecordTime(std::chrono::milliseconds(v.startMs))));
   out += ",\"start_ms\":" + std::to_string(v.startMs);
   out += ",\"end_ms\":" + std::to_string(v.endMs);
   out += std::string(",\"outcome\":\"") + OutcomeKey(v.outcome) + "\"";
@@ -236,11 +236,12 @@ int RunHistoryCommand(const std::vector<std::string>& args, const HistoryCommand
   bool any = false;
   bool outputFailed = false;
   if (!options.json) outputFailed = !Put(context.out, std::string(htexts::kHeading) + "\n");
-  const auto error = outputFailed ? std::nullopt : reader.ForEach(query, [&](history::StoredRun&& run) {
-    any = true;
-    outputFailed = !Put(context.out, options.json ? RunJson(run) : RunText(run.verdict));
-    return !outputFailed;
-  });
+  const auto error =
+      outputFailed ? std::nullopt : reader.ForEach(query, [&](history::StoredRun&& run) {
+        any = true;
+        outputFailed = !Put(context.out, options.json ? RunJson(run) : RunText(run.verdict));
+        return !outputFailed;
+      });
   if (!outputFailed && !any && !options.json) {
     outputFailed = !Put(context.out, std::string(htexts::kNone) + "\n");
   }

@@ -19,8 +19,7 @@ inline constexpr const char* kOneIdentifier = "csak egy eszközazonosító adhat
 inline constexpr const char* kBadDay =
     "nem nap: %s (ÉÉÉÉ-HH-NN, today, yesterday, ma, tegnap vagy a hét egy napja, pl. monday, "
     "hétfő)";
-inline constexpr const char* kBadOutcome =
-    "az --outcome értéke pass, fail, error vagy aborted: ";
+inline constexpr const char* kBadOutcome = "az --outcome értéke pass, fail, error vagy aborted: ";
 inline constexpr const char* kUntilBeforeSince = "a --until napja a --since napja előtt van";
 inline constexpr const char* kHistoryOff =
     "az előzmények ki vannak kapcsolva (off); adja meg az adatbázist: --history ÚTVONAL";

@@ -12,10 +12,10 @@ struct DayWord {
 };
 
 constexpr DayWord kDayWords[] = {
-    {"today", -1},    {"ma", -1},       {"yesterday", -2}, {"tegnap", -2},  {"sunday", 0},
-    {"vasárnap", 0},  {"monday", 1},    {"hétfő", 1},      {"tuesday", 2},  {"kedd", 2},
-    {"wednesday", 3}, {"szerda", 3},    {"thursday", 4},   {"csütörtök", 4}, {"friday", 5},
-    {"péntek", 5},    {"saturday", 6},  {"szombat", 6},
+    {"today", -1},    {"ma", -1},      {"yesterday", -2}, {"tegnap", -2},   {"sunday", 0},
+    {"vasárnap", 0},  {"monday", 1},   {"hétfő", 1},      {"tuesday", 2},   {"kedd", 2},
+    {"wednesday", 3}, {"szerda", 3},   {"thursday", 4},   {"csütörtök", 4}, {"friday", 5},
+    {"péntek", 5},    {"saturday", 6}, {"szombat", 6},
 };
 
 std::int64_t Midnight(std::tm day) {

@@ -17,8 +17,8 @@ void RecordsVerdict::Add(const Record& record) {
   if (!record.identifier.empty()) {
     verdict_.identifier = record.identifier;
   } else if (verdict_.identifier.empty() && record.event == RecordEvent::Command &&
-             record.command == ":GDN;" && record.verdict == Verdict::Ok &&
-             !record.answer.empty() && record.answer.size() <= 20 &&
+             record.command == ":GDN;" && record.verdict == Verdict::Ok && !record.answer.empty() &&
+             record.answer.size() <= 20 &&
              record.answer.find_first_not_of("0123456789") == std::string::npos) {
     verdict_.identifier = record.answer;
   }

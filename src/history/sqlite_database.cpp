@@ -70,9 +70,7 @@ int WriteRefusal(const std::string& path) {
 
 }  // namespace
 
-bool IsBusy(int code) {
-  return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
-}
+bool IsBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {
   prepareCode_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
@@ -150,9 +148,9 @@ SqliteDatabase::Opened SqliteDatabase::Open(const std::string& path, Access acce
       fs::create_directories(folder, ec);
       if (ec) {
         const HistoryProblem problem = ProblemOfSystem(ec.value());
-        return MakeHistoryError(problem == HistoryProblem::Other ? HistoryProblem::Unopenable
-                                                                 : problem,
-                                path, ec.message());
+        return MakeHistoryError(
+            problem == HistoryProblem::Other ? HistoryProblem::Unopenable : problem, path,
+            ec.message());
       }
     }
   } else if (!fs::exists(path, ec)) {
@@ -163,8 +161,8 @@ SqliteDatabase::Opened SqliteDatabase::Open(const std::string& path, Access acce
     return MakeHistoryError(HistoryProblem::Unopenable, path, std::strerror(EISDIR));
   }
   sqlite3* db = nullptr;
-  const int flags = access == Access::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                            : SQLITE_OPEN_READONLY;
+  const int flags =
+      access == Access::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
   const int code = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db, path, busyBoundMs));
   if (code != SQLITE_OK) return database->ErrorOf(code);
@@ -196,13 +194,16 @@ HistoryError SqliteDatabase::ErrorOf(int code) const {
   return MakeHistoryError(ProblemOf(code, systemError), path_, why);
 }
 
-int SqliteDatabase::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+int SqliteDatabase::Exec(const char* sql) {
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
 
 int SqliteDatabase::WithinBound(const std::function<int()>& attempt) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(busyBoundMs_);
   for (int round = 0;; ++round) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     // SQLite's own handler sleeps while a lock is held; a busy result that
     // comes sooner (a writer that must not wait inside a read, a recovery
     // under way) is tried again here after a pause that differs between

@@ -8,13 +8,14 @@
 namespace zmt::history {
 namespace {
 
-constexpr Verdict kVerdicts[] = {Verdict::Ok,          Verdict::Failed,   Verdict::Refused,
-                                 Verdict::NoAnswer,    Verdict::LeftService, Verdict::LinkFailed,
-                                 Verdict::LinkLost,    Verdict::Interrupted, Verdict::Uncertain};
+constexpr Verdict kVerdicts[] = {Verdict::Ok,       Verdict::Failed,      Verdict::Refused,
+                                 Verdict::NoAnswer, Verdict::LeftService, Verdict::LinkFailed,
+                                 Verdict::LinkLost, Verdict::Interrupted, Verdict::Uncertain};
 constexpr RecordEvent kEvents[] = {
-    RecordEvent::Link,      RecordEvent::ServiceIn, RecordEvent::Command,     RecordEvent::ServiceOut,
-    RecordEvent::LinkOpen,  RecordEvent::LinkClose, RecordEvent::Write,       RecordEvent::Answer,
-    RecordEvent::Box,       RecordEvent::ErrorReport, RecordEvent::RecordStopped};
+    RecordEvent::Link,        RecordEvent::ServiceIn,    RecordEvent::Command,
+    RecordEvent::ServiceOut,  RecordEvent::LinkOpen,     RecordEvent::LinkClose,
+    RecordEvent::Write,       RecordEvent::Answer,       RecordEvent::Box,
+    RecordEvent::ErrorReport, RecordEvent::RecordStopped};
 constexpr Outcome kOutcomes[] = {Outcome::Pass, Outcome::Error, Outcome::Aborted, Outcome::Fail};
 
 int Small(std::int64_t value) {
@@ -93,8 +94,8 @@ int ReadMeasurements(SqliteStatement& read, std::int64_t runId, DeviceVerdict& v
     m.line = Small(read.Integer(1));
     m.name = read.Text(2, kMaxReadTextBytes);
     m.unit = read.Text(3, kMaxReadTextBytes);
-    m.source = read.Text(4, 16) == "operator" ? MeasurementSource::Operator
-                                               : MeasurementSource::Device;
+    m.source =
+        read.Text(4, 16) == "operator" ? MeasurementSource::Operator : MeasurementSource::Device;
     m.value = read.Real(5);
     m.low = read.Real(6);
     m.high = read.Real(7);

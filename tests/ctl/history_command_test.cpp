@@ -147,11 +147,10 @@ TEST_F(HistoryCommand, JsonIsOneObjectARunWithItsMeasurements) {
   EXPECT_EQ(said.status, 0) << said.err;
   EXPECT_EQ(said.out.find("kezdet"), std::string::npos);
   EXPECT_EQ(std::count(said.out.begin(), said.out.end(), '\n'), 1);
-  for (const char* part :
-       {"{\"id\":1,\"station\":\"pad\\u0001\",\"identifier\":\"12648430\"",
-        "\"start\":\"2026-12-16T00:00:00.000+01:00\"", "\"outcome\":\"fail\"",
-        "\"value\":null,\"low\":3000,\"high\":3600", "\"source\":\"operator\",\"value\":3301.5",
-        "\"synced\":false"}) {
+  for (const char* part : {"{\"id\":1,\"station\":\"pad\\u0001\",\"identifier\":\"12648430\"",
+                           "\"start\":\"2026-12-16T00:00:00.000+01:00\"", "\"outcome\":\"fail\"",
+                           "\"value\":null,\"low\":3000,\"high\":3600",
+                           "\"source\":\"operator\",\"value\":3301.5", "\"synced\":false"}) {
     EXPECT_NE(said.out.find(part), std::string::npos) << part << "\n" << said.out;
   }
 }

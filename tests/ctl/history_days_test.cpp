@@ -29,12 +29,15 @@ TEST_F(HistoryDays, EachWordNamesTheLatestSuchDayAtLocalMidnight) {
     std::optional<std::int64_t> start;
   };
   const Case cases[] = {
-      {"today", 1797462000000},      {"ma", 1797462000000},         {"Yesterday", 1797375600000},
-      {"tegnap", 1797375600000},     {"monday", 1797202800000},     {"hétfő", 1797202800000},
-      {"thursday", 1797462000000},   {"friday", 1796943600000},     {"vasárnap", 1797116400000},
-      {"2026-02-28", 1772233200000}, {"2026-03-29", 1774738800000}, {"2026-02-30", std::nullopt},
-      {"2026-2-28", std::nullopt},   {"2026-02-2x", std::nullopt},  {"holnap", std::nullopt},
-      {"", std::nullopt},            {"mondayy", std::nullopt},     {"1969-12-31", std::nullopt},
+      {"today", 1797462000000},      {"ma", 1797462000000},
+      {"Yesterday", 1797375600000},  {"tegnap", 1797375600000},
+      {"monday", 1797202800000},     {"hétfő", 1797202800000},
+      {"thursday", 1797462000000},   {"friday", 1796943600000},
+      {"vasárnap", 1797116400000},   {"2026-02-28", 1772233200000},
+      {"2026-03-29", 1774738800000}, {"2026-02-30", std::nullopt},
+      {"2026-2-28", std::nullopt},   {"2026-02-2x", std::nullopt},
+      {"holnap", std::nullopt},      {"", std::nullopt},
+      {"mondayy", std::nullopt},     {"1969-12-31", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(DayStartMs(c.word, kThursdayMorning), c.start) << c.word;
 }

@@ -5,9 +5,9 @@
 #include <sqlite3.h>
 
 #include <QProcess>
-#include <filesystem>
 #include <QRandomGenerator>
 #include <QTest>
+#include <filesystem>
 
 #include "support/simulator.h"
 #include "support/temp_dir.h"
@@ -59,8 +59,8 @@ class Zmtctl {
 std::string Bench(const TempDir& dir, const Simulator& farm, int count, const char* name) {
   std::string text = "link,address,label\n";
   for (int i = 0; i < count; ++i) {
-    text += "tcp:127.0.0.1:" + std::to_string(farm.PortOf(i)) + "," + std::to_string(i) +
-            ",hely " + std::to_string(i) + "\n";
+    text += "tcp:127.0.0.1:" + std::to_string(farm.PortOf(i)) + "," + std::to_string(i) + ",hely " +
+            std::to_string(i) + "\n";
   }
   return dir.Write(name, text);
 }
@@ -93,8 +93,8 @@ class HistoryProcess : public QObject {
     const std::string devices = Bench(dir, farm, 3, "pad.csv");
     const QString history = QString::fromStdString(dir.Path("adat/history.sqlite3"));
     const std::string script = dir.Write("beüzemelés.txt", "GDN\nVER expect 01.07\n");
-    Zmtctl run(dir, {"--devices", QString::fromStdString(devices), "--history", history,
-                     "--script", QString::fromStdString(script)});
+    Zmtctl run(dir, {"--devices", QString::fromStdString(devices), "--history", history, "--script",
+                     QString::fromStdString(script)});
     QVERIFY(run.Finish());
     QCOMPARE(run.ExitCode(), 0);
     QVERIFY2(run.Err().isEmpty(), run.Err().constData());
@@ -122,8 +122,7 @@ class HistoryProcess : public QObject {
       // Each process its own two devices of the farm.
       std::string text = "link,address,label\n";
       for (int i = 2 * p; i < 2 * p + 2; ++i) {
-        text += "tcp:127.0.0.1:" + std::to_string(farm.PortOf(i)) + "," + std::to_string(i) +
-                ",\n";
+        text += "tcp:127.0.0.1:" + std::to_string(farm.PortOf(i)) + "," + std::to_string(i) + ",\n";
       }
       const std::string devices = dir.Write("pad" + std::to_string(p) + ".csv", text);
       runs.push_back(std::make_unique<Zmtctl>(
@@ -170,7 +169,8 @@ class HistoryProcess : public QObject {
     QVERIFY2(QString::fromUtf8(said[0]).contains(says), said[0].constData());
     QVERIFY2(said[5].startsWith("zmtctl: 2 eszköz eredménye nem került az előzmények közé"),
              said[5].constData());
-    if (!content.isEmpty()) QCOMPARE(QByteArray::fromStdString(dir.Read("history.sqlite3")), content);
+    if (!content.isEmpty())
+      QCOMPARE(QByteArray::fromStdString(dir.Read("history.sqlite3")), content);
   }
 
   void zmtctlKilledMidRunLeavesEveryStoredRunWhole() {
@@ -191,8 +191,9 @@ class HistoryProcess : public QObject {
     QCOMPARE(Sql(path, "PRAGMA integrity_check"), QStringList{"ok"});
     // A run that passed has its service request, fifty passes of two
     // commands and its service end, never a part of them.
-    QCOMPARE(Sql(path, "SELECT count(*) FROM runs WHERE outcome = 'pass' AND 102 != "
-                       "(SELECT count(*) FROM steps WHERE run_id = runs.id)"),
+    QCOMPARE(Sql(path,
+                 "SELECT count(*) FROM runs WHERE outcome = 'pass' AND 102 != "
+                 "(SELECT count(*) FROM steps WHERE run_id = runs.id)"),
              QStringList{"0"});
     QVERIFY(Sql(path, "SELECT count(*) FROM runs").value(0).toInt() > 0);
   }

@@ -161,14 +161,15 @@ TEST(HistoryStore, AFileThatIsNoHistoryOfOursIsRefusedUntouched) {
   TempDir dir;
   struct Case {
     const char* name;
-    std::string sql;       // makes the file with sqlite3; empty: `bytes` are the file
+    std::string sql;  // makes the file with sqlite3; empty: `bytes` are the file
     std::string bytes;
     HistoryProblem problem;
     const char* says;
   };
   const std::vector<Case> cases = {
-      {"newer", "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
-                "INSERT INTO meta VALUES('schema_version', '2');",
+      {"newer",
+       "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
+       "INSERT INTO meta VALUES('schema_version', '2');",
        "", HistoryProblem::Newer, "újabb változatú"},
       {"foreign", "CREATE TABLE orders(id INTEGER);", "", HistoryProblem::Foreign,
        "nem a zmtteszt"},
@@ -331,9 +332,10 @@ TEST(HistoryStore, AWriterKilledAtAnyMomentLeavesEveryCommittedRunWhole) {
   ASSERT_GE(claimed.size(), 30u);
   EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
   // Every run in the file is whole, and every run claimed stored is there.
-  EXPECT_EQ(Sql(path, "SELECT count(*) FROM runs WHERE CAST(label AS INTEGER) != (SELECT "
-                      "count(*) FROM measurements WHERE run_id = runs.id) OR 2 != (SELECT "
-                      "count(*) FROM steps WHERE run_id = runs.id)"),
+  EXPECT_EQ(Sql(path,
+                "SELECT count(*) FROM runs WHERE CAST(label AS INTEGER) != (SELECT "
+                "count(*) FROM measurements WHERE run_id = runs.id) OR 2 != (SELECT "
+                "count(*) FROM steps WHERE run_id = runs.id)"),
             std::vector<std::string>{"0"});
   const auto stored = Sql(path, "SELECT identifier FROM runs");
   const std::set<std::string> inFile(stored.begin(), stored.end());

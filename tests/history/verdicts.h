@@ -47,7 +47,10 @@ inline DeviceVerdict SampleVerdict(const std::string& identifier, std::int64_t s
   step.line = 5;
   step.event = RecordEvent::Command;
   step.command = ":VDD;";
-  step.raw = std::string("\x01" "ABC", 4);
+  step.raw = std::string(
+      "\x01"
+      "ABC",
+      4);
   step.rawMasked = {false, true, true, false};
   step.answer = "3300 mV";
   step.expect = "3000..3600";
