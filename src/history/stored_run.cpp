@@ -84,11 +84,25 @@ void BindQuery(sqlite3_stmt* statement, const RunQuery& query) {
                             std::min<std::size_t>(query.limit, std::size_t{INT64_MAX})));
 }
 
-int ReadMeasurements(SqliteStatement& read, std::int64_t runId, DeviceVerdict& verdict) {
+// What a run's texts take, against kMaxReadRunBytes.
+std::size_t Bytes(const Measurement& m) {
+  return sizeof m + m.name.size() + m.unit.size() + m.detail.size();
+}
+std::size_t Bytes(const Record& r) {
+  return sizeof r + r.command.size() + r.answer.size() + r.expect.size() + r.detail.size() +
+         2 * (r.raw ? r.raw->size() : 0);
+}
+
+int ReadMeasurements(SqliteStatement& read, std::int64_t runId, DeviceVerdict& verdict,
+                     std::size_t& budget) {
   read.Bind(1, runId);
   read.Bind(2, static_cast<std::int64_t>(kMaxVerdictMeasurements));
   int code;
   while ((code = read.Step()) == SQLITE_ROW) {
+    if (budget == 0) {
+      ++verdict.omittedMeasurements;
+      continue;
+    }
     Measurement m;
     m.pass = Small(read.Integer(0));
     m.line = Small(read.Integer(1));
@@ -101,17 +115,23 @@ int ReadMeasurements(SqliteStatement& read, std::int64_t runId, DeviceVerdict& v
     m.high = read.Real(7);
     m.outcome = OutcomeOfKey(read.Text(8, 16)).value_or(Outcome::Error);
     m.detail = read.Text(9, kMaxReadTextBytes);
+    budget -= std::min(budget, Bytes(m));
     verdict.measurements.push_back(std::move(m));
   }
   read.Reset();
   return code == SQLITE_DONE ? SQLITE_OK : code;
 }
 
-int ReadSteps(SqliteStatement& read, std::int64_t runId, DeviceVerdict& verdict) {
+int ReadSteps(SqliteStatement& read, std::int64_t runId, DeviceVerdict& verdict,
+              std::size_t& budget) {
   read.Bind(1, runId);
   read.Bind(2, static_cast<std::int64_t>(kMaxVerdictSteps));
   int code;
   while ((code = read.Step()) == SQLITE_ROW) {
+    if (budget == 0) {
+      ++verdict.omittedSteps;
+      continue;
+    }
     Record r;
     r.device = verdict.link;
     r.label = verdict.label;
@@ -136,6 +156,7 @@ int ReadSteps(SqliteStatement& read, std::int64_t runId, DeviceVerdict& verdict)
     r.detail = read.Text(7, kMaxReadTextBytes);
     r.elapsedMs = read.Integer(8);
     if (!read.IsNull(9)) ReadRawHex(read.Text(9, 2 * kMaxReadTextBytes), r);
+    budget -= std::min(budget, Bytes(r));
     verdict.steps.push_back(std::move(r));
   }
   read.Reset();
@@ -187,13 +208,14 @@ int ReadRuns(SqliteDatabase& database, const RunQuery& query,
     v.omittedSteps = Count(runs.Integer(12));
     v.omittedMeasurements = Count(runs.Integer(13));
     run.synced = runs.Integer(14) != 0;
+    std::size_t budget = kMaxReadRunBytes;
     if (query.measurements) {
-      if (const int read = ReadMeasurements(measurements, run.id, v); read != SQLITE_OK) {
+      if (const int read = ReadMeasurements(measurements, run.id, v, budget); read != SQLITE_OK) {
         return read;
       }
     }
     if (query.steps) {
-      if (const int read = ReadSteps(steps, run.id, v); read != SQLITE_OK) return read;
+      if (const int read = ReadSteps(steps, run.id, v, budget); read != SQLITE_OK) return read;
     }
     if (!each(std::move(run))) return SQLITE_OK;
   }

@@ -416,6 +416,26 @@ TEST(HistoryReader, AHandEditedFileIsReadWithinItsBounds) {
   EXPECT_EQ(std::get<HistoryError>(refused).problem, HistoryProblem::Corrupt);
 }
 
+TEST(HistoryReader, ARunReadBackHoldsABoundedAmountAndCountsTheRest) {
+  TempDir dir;
+  const std::string path = dir.Path("history.sqlite3");
+  OpenStore(path)->Store(SampleVerdict("1", 1, 0));
+  // A thousand measurements of 16 KiB names each: twice what a run may hold.
+  Sql(path,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+      "INSERT INTO measurements SELECT 1, i, 1, 1, hex(zeroblob(8192)), 'mV', 'device', 1, "
+      "NULL, NULL, 'pass', '' FROM n");
+  const auto runs = RunsOf(path, "1");
+  ASSERT_EQ(runs.size(), 1u);
+  const DeviceVerdict& v = runs[0].verdict;
+  std::size_t held = 0;
+  for (const Measurement& m : v.measurements) held += m.name.size();
+  EXPECT_LE(held, kMaxReadRunBytes);
+  EXPECT_GT(v.measurements.size(), 400u);
+  // The sample's own four, and every one not kept.
+  EXPECT_EQ(v.omittedMeasurements, 4 + 1000 - v.measurements.size());
+}
+
 TEST(HistoryReader, RunsOfGivesADevicesNewestRunsOldestFirst) {
   TempDir dir;
   const std::string path = dir.Path("history.sqlite3");
