@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "ctl/summary_table.h"
@@ -46,6 +47,7 @@ class Bench {
         [this](const BenchDevice& d) { return MakePort(d); },
         [this](const Record& r) { records.push_back(r); },
         [this](int worst) { finished.push_back(worst); });
+    bench_->SetVerdictSink([this](const DeviceVerdict& v) { verdicts.push_back(v); });
   }
 
   // interruptAt: when Ctrl-C comes, on the virtual clock; -1: never.
@@ -74,6 +76,7 @@ class Bench {
   HandlerGuard guard{reporter};
   std::vector<Record> records;
   std::vector<int> finished;
+  std::vector<DeviceVerdict> verdicts;
   int mostOpen = 0;
 
  private:
@@ -157,10 +160,32 @@ TEST(BenchRun, AnInterruptedBenchCallsNoDeviceAPass) {
   for (const DeviceSummary& summary : bench.Run_().Summaries()) {
     EXPECT_EQ(summary.verdict, Verdict::Interrupted) << summary.device;
   }
+  // Only the device that ran has a verdict to store, and it is no pass.
+  ASSERT_EQ(bench.verdicts.size(), 1u);
+  EXPECT_EQ(bench.verdicts[0].outcome, Outcome::Aborted);
   const auto table = SummaryTable(bench.Run_().Summaries());
   for (std::size_t row = 2; row < table.size(); ++row) {
     EXPECT_NE(table[row].find("MEGSZAKÍTVA"), std::string::npos) << table[row];
   }
+}
+
+TEST(BenchRun, EachStartedDeviceIsToldItsVerdictOnceAsItEnds) {
+  Bench bench(3, 3, [](int i, test_support::ScriptedDevice& device, headless::HeadlessPort& port) {
+    if (i == 1) device.replies[":GP;"] = "*\r\n";  // refuses
+    if (i == 2) port.failOpen = true;              // no link
+  });
+  bench.Run();
+  ASSERT_EQ(bench.verdicts.size(), 3u);
+  std::map<std::string, const DeviceVerdict*> byLink;
+  for (const DeviceVerdict& v : bench.verdicts) byLink[v.link] = &v;
+  const DeviceVerdict& healthy = *byLink.at("tcp:127.0.0.1:2300");
+  EXPECT_EQ(healthy.outcome, Outcome::Pass);
+  EXPECT_EQ(healthy.address, 0);
+  EXPECT_EQ(healthy.steps.size(), 4u);  // service in, two commands, service out
+  EXPECT_GT(healthy.startMs, 1'600'000'000'000) << "wall clock, not the run's";
+  EXPECT_GE(healthy.endMs, healthy.startMs);
+  EXPECT_EQ(byLink.at("tcp:127.0.0.1:2301")->outcome, Outcome::Fail);
+  EXPECT_EQ(byLink.at("tcp:127.0.0.1:2302")->outcome, Outcome::Error);
 }
 
 TEST(BenchRun, KeepsAtMostJobsLinksOpenAndRunsEveryDevice) {
