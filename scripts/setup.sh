@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake
-  qt6-base-dev qt6-serialport-dev
+  qt6-base-dev qt6-serialport-dev libsqlite3-dev
   fonts-liberation2
   qt6-translations-l10n
 )

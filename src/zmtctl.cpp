@@ -11,17 +11,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "console/command_line.h"
 #include "console/end_signals.h"
 #include "console/ini_document.h"
 #include "core/failure.h"
+#include "ctl/bench_history.h"
 #include "ctl/bench_run.h"
 #include "ctl/ctl_options.h"
 #include "ctl/ctl_settings.h"
 #include "ctl/ctl_setup.h"
 #include "ctl/ctl_texts.h"
+#include "ctl/history_command.h"
 #include "ctl/input_file.h"
 #include "ctl/junit_output.h"
 #include "ctl/qt/qt_port_maker.h"
@@ -108,6 +111,14 @@ int main(int argc, char** argv) {
   // kills the program with devices still in service mode.
   ::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
+  // `zmtctl history ...` reads the bench's history and parses its own options.
+  if (!args.empty() && args[0] == "history") {
+    zmt::ctl::HistoryCommandContext context;
+    context.defaultSettingsPath = zmt::ctl::ConsoleSettingsPath(ExecutablePath(argv[0]));
+    context.environment = zmt::history::HistoryEnvironment::OfProcess();
+    context.nowMs = static_cast<std::int64_t>(std::time(nullptr)) * 1000;
+    return zmt::ctl::RunHistoryCommand({args.begin() + 1, args.end()}, context);
+  }
   const zmt::ctl::ParsedOptions parsed = zmt::ctl::ParseCtlOptions(args);
   if (std::holds_alternative<zmt::ctl::ShowHelp>(parsed))
     return Say(zmt::ctl::CtlHelpText(), stdout);
@@ -151,6 +162,7 @@ int main(int argc, char** argv) {
   int status = 0;
   bool outputFailed = false;
   bool junitFailed = false;
+  bool historyFailed = false;
   {
     // Qt's glib dispatcher writes its wakeup eventfd at every posted event,
     // two or three times a command exchange; the plain poll() one wakes
@@ -190,7 +202,13 @@ int main(int argc, char** argv) {
         });
     std::optional<zmt::ctl::JunitOutput> junit;
     if (options.junit) junit.emplace(*options.junit);
+    // The bench's history: each device's verdict as the device ends.
+    zmt::ctl::BenchHistory history(
+        zmt::history::HistoryPath(options.history, inputs.defaults.historyPath,
+                                  zmt::history::HistoryEnvironment::OfProcess()),
+        stderr);
     bench.OnVerdict(setup.stamp, WallClockMs, [&](const zmt::DeviceVerdict& verdict) {
+      history.Store(verdict);
       if (junit) junit->Add(verdict);
       // After the device's records: the JSON form's own document, the
       // readable form's one line; CSV rows are records only.
@@ -233,6 +251,8 @@ int main(int argc, char** argv) {
         junitFailed = true;
       }
     }
+    history.Finish();
+    historyFailed = history.Failed();
   }
   if (const int signal = zmt::end_signals::Received()) zmt::end_signals::EndBy(signal);
   if (outputFailed) {
@@ -241,5 +261,8 @@ int main(int argc, char** argv) {
     return zmt::kExitOutputFailed;
   }
   if (junitFailed) return zmt::kExitOutputFailed;
+  // The devices' verdicts are in the records and the summary; the code says
+  // that the history lacks some of them.
+  if (historyFailed) return zmt::ctl::kExitHistoryFailed;
   return status;
 }

@@ -87,6 +87,7 @@ const std::vector<Option>& Options() {
       {"junit", 0, true, Text(&CtlOptions::junit)},
       {"station", 0, true, Text(&CtlOptions::station)},
       {"operator", 0, true, Text(&CtlOptions::operatorName)},
+      {"history", 0, true, Text(&CtlOptions::history)},
   };
   return options;
 }
@@ -201,6 +202,12 @@ Kimenet:
   --junit FÁJL           JUnit XML jelentés: eszközönként egy testsuite,
                          lépésenként egy testcase; a futás végén íródik,
                          Ctrl-C vagy SIGTERM után is
+Előzmények:
+  --history ÚTVONAL|off  minden eszköz futása és mérései ebbe az SQLite fájlba
+                         kerülnek (alapból [HISTORY] path=, vagy
+                         $XDG_DATA_HOME/zmtteszt/history.sqlite3); off: sehova
+  zmtctl history AZONOSÍTÓ | --since NAP ...
+                         az előzmények lekérdezése (zmtctl history --help)
   --help                 ez a szöveg
   --version              a program változata
 
@@ -213,9 +220,11 @@ változóból vagy a beállítási fájl [SERVICE] ACCESSCODE kulcsából jön.
 
 Kilépési kód: 0 minden teljesült; 1 egy várakozás nem teljesült vagy az eszköz
 elutasított egy parancsot; 2 az eszköz nem lépett szervízmódba vagy nem
-válaszolt; 3 a kapcsolat nem nyílt meg; 64 hibás parancssor; 74 nem sikerült
-írni a kimenetre vagy a JUnit jelentést. Több eszköznél a legrosszabb.
-Ctrl-C vagy SIGTERM: kilép a szervízmódból, majd véget ér.
+válaszolt; 3 a kapcsolat nem nyílt meg; több eszköznél a legrosszabb. 73 egy
+eszköz futása nem került az előzmények közé (az eredmények a rekordokban és az
+összesítésben teljesek); 64 hibás parancssor; 74 nem sikerült írni a
+kimenetre vagy a JUnit jelentést. Ctrl-C vagy SIGTERM: kilép a szervízmódból,
+majd véget ér.
 )";
 }
 

@@ -34,7 +34,8 @@ struct CtlOptions {
   // [STATION] section, then the host and the login name, when not given.
   std::optional<std::string> station;
   std::optional<std::string> operatorName;
-  std::vector<std::string> words;  // commands from the command line
+  std::optional<std::string> history;  // the history's file, or "off"
+  std::vector<std::string> words;      // commands from the command line
 };
 
 struct ShowHelp {};

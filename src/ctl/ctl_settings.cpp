@@ -27,6 +27,7 @@ SettingsDefaults ReadSettingsDefaults(const IniDocument& file) {
   d.accessCodeText = ReadAccessCodeText(file);
   d.stationName = file.ReadText("STATION", "name", "");
   d.operatorName = file.ReadText("STATION", "operator", "");
+  d.historyPath = file.ReadText("HISTORY", "path", "");
   return d;
 }
 

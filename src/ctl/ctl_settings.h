@@ -24,6 +24,7 @@ struct SettingsDefaults {
   std::optional<std::string> accessCodeText;  // [SERVICE] ACCESSCODE
   std::string stationName;                    // [STATION] name
   std::string operatorName;                   // [STATION] operator
+  std::string historyPath;  // [HISTORY] path: the history's file, "off", or empty: the default
 };
 
 SettingsDefaults ReadSettingsDefaults(const IniDocument& file);

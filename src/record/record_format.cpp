@@ -321,6 +321,12 @@ std::string RecordTextLine(const Record& record, RecordTime time) {
   return line;
 }
 
+std::string JsonString(std::string_view text) {
+  std::string out;
+  AppendJsonString(out, text);
+  return out;
+}
+
 std::string RecordJsonLine(const Record& record, RecordTime time) {
   std::string out = "{\"time\":";
   AppendJsonString(out, IsoTimeText(time));

@@ -17,6 +17,9 @@ std::string ClockText(RecordTime time);
 // ISO 8601 local time with milliseconds and offset, e.g. "2026-12-15T14:03:07.251+01:00".
 std::string IsoTimeText(RecordTime time);
 
+// A JSON string of `text`: valid UTF-8, every control character escaped.
+std::string JsonString(std::string_view text);
+
 const char* VerdictKey(Verdict verdict);   // stable, for machines: "ok", "no-answer", ...
 const char* VerdictText(Verdict verdict);  // the operator's Hungarian word
 const char* EventKey(RecordEvent event);   // "link", "service-in", "command", "service-out"

@@ -166,6 +166,9 @@ TEST(BenchRun, AnInterruptedBenchCallsNoDeviceAPass) {
   for (const DeviceSummary& summary : bench.Run_().Summaries()) {
     EXPECT_EQ(summary.verdict, Verdict::Interrupted) << summary.device;
   }
+  // Only the device that ran has a verdict to store, and it is no pass.
+  ASSERT_EQ(bench.verdicts.size(), 1u);
+  EXPECT_EQ(bench.verdicts[0].outcome, Outcome::Aborted);
   const auto table = SummaryTable(bench.Run_().Summaries());
   for (std::size_t row = 2; row < table.size(); ++row) {
     EXPECT_NE(table[row].find("MEGSZAKÍTVA"), std::string::npos) << table[row];
