@@ -39,6 +39,7 @@ rules=(
   "session              core event protocol record session"
   "script               core protocol script"
   "run                  core event protocol record run"
+  "history              core record history"
   "ctl                  core event protocol link console record script run ctl"
   "ctl/qt               core event protocol link console record script run ctl"
   "zmt_zered            core protocol link console zmt_zered.h"
