@@ -1,5 +1,6 @@
 #include "history/delivery.h"
 
+#include <exception>
 #include <memory>
 #include <unordered_set>
 
@@ -26,24 +27,25 @@ std::string DeliveryFailureLine(const ServerFailure& failure, std::size_t waitin
   return line + "; " + DecimalText64(static_cast<std::int64_t>(waiting)) + kWaiting;
 }
 
-DeliveryReport DeliverWaiting(Outbox& outbox, const std::string& serverUri,
-                              const ServerLimits& limits, std::size_t batch) {
-  DeliveryReport report;
+namespace {
+
+void Deliver(Outbox& outbox, const std::string& serverUri, const ServerLimits& limits,
+             std::size_t batch, DeliveryReport& report) {
   auto runs = outbox.Waiting(batch);
   // Nothing to hand over: the server is not even asked, so a bench with
   // nothing waiting never waits on it.
-  if (runs.empty()) return report;
+  if (runs.empty()) return;
   auto opened = PostgresHistory::Open(serverUri, limits);
   if (auto* failure = std::get_if<ServerFailure>(&opened)) {
     report.failure = DeliveryFailureLine(*failure, outbox.WaitingCount());
-    return report;
+    return;
   }
   PostgresHistory& server = *std::get<std::unique_ptr<PostgresHistory>>(opened);
   // A run offered again within one delivery was not marked: taking it again
   // would go round for ever, so the delivery ends and the next one resends.
   std::unordered_set<std::int64_t> sent;
-  const auto offeredAgain = [&sent](const auto& batch) {
-    for (const auto& run : batch) {
+  const auto offeredAgain = [&sent](const auto& offered) {
+    for (const auto& run : offered) {
       if (sent.contains(run.first)) return true;
     }
     return false;
@@ -51,7 +53,7 @@ DeliveryReport DeliverWaiting(Outbox& outbox, const std::string& serverUri,
   while (!runs.empty() && !offeredAgain(runs)) {
     if (auto failure = server.Deliver(runs)) {
       report.failure = DeliveryFailureLine(*failure, outbox.WaitingCount());
-      return report;
+      return;
     }
     std::vector<std::int64_t> ids;
     for (const auto& run : runs) ids.push_back(run.first);
@@ -59,6 +61,20 @@ DeliveryReport DeliverWaiting(Outbox& outbox, const std::string& serverUri,
     outbox.Delivered(ids);
     report.delivered += ids.size();
     runs = outbox.Waiting(batch);
+  }
+}
+
+}  // namespace
+
+DeliveryReport DeliverWaiting(Outbox& outbox, const std::string& serverUri,
+                              const ServerLimits& limits, std::size_t batch) {
+  DeliveryReport report;
+  try {
+    Deliver(outbox, serverUri, limits, batch, report);
+  } catch (const std::exception& failure) {
+    // The bench's own database failed; it says why in the operator's words,
+    // and what it had not marked waits for the next delivery.
+    report.failure = failure.what();
   }
   return report;
 }

@@ -23,8 +23,7 @@ struct DeliveryReport {
 };
 
 DeliveryReport DeliverWaiting(Outbox& outbox, const std::string& serverUri,
-                              const ServerLimits& limits = {},
-                              std::size_t batch = kDeliveryBatch);
+                              const ServerLimits& limits = {}, std::size_t batch = kDeliveryBatch);
 
 // The line that says why the server did not take the runs and how many
 // still wait.

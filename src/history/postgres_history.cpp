@@ -75,7 +75,8 @@ std::string Placeholders(std::size_t rows) {
   for (std::size_t row = 0; row < rows; ++row) {
     text += row == 0 ? "(" : ", (";
     for (std::size_t column = 0; column < kRowColumns; ++column) {
-      text += (column == 0 ? "$" : ", $") + Number(static_cast<std::int64_t>(row * kRowColumns + column + 1));
+      text += (column == 0 ? "$" : ", $") +
+              Number(static_cast<std::int64_t>(row * kRowColumns + column + 1));
     }
     text += ")";
   }
@@ -92,11 +93,10 @@ void AddMeasurement(ServerParams& params, const std::string& runId, std::size_t 
 }
 
 void AddStep(ServerParams& params, const std::string& runId, std::size_t seq, const Record& r) {
-  params.insert(params.end(),
-                {runId, Number(static_cast<std::int64_t>(seq)), Number(r.pass), Number(r.line),
-                 EventKey(r.event), ServerText(r.command), ServerText(r.answer),
-                 ServerText(r.expect), VerdictKey(r.verdict), ServerText(r.detail),
-                 Number(r.elapsedMs), RawHexShown(r)});
+  params.insert(params.end(), {runId, Number(static_cast<std::int64_t>(seq)), Number(r.pass),
+                               Number(r.line), EventKey(r.event), ServerText(r.command),
+                               ServerText(r.answer), ServerText(r.expect), VerdictKey(r.verdict),
+                               ServerText(r.detail), Number(r.elapsedMs), RawHexShown(r)});
 }
 
 // Inserts `items` as rows of kRowColumns, kRowsAStatement at a time.

@@ -45,9 +45,9 @@ std::string ServerPlace(const std::string& uri) {
     if (key == "dbname") database = o->val;
   }
   PQconninfoFree(options);
-  return BlankControls((host.empty() ? "localhost" : host) + ":" + (port.empty() ? "5432" : port) +
-                           "/" + database,
-                       false);
+  return BlankControls(
+      (host.empty() ? "localhost" : host) + ":" + (port.empty() ? "5432" : port) + "/" + database,
+      false);
 }
 
 // Until the connection's socket is ready for `events`; false at the deadline.
@@ -129,9 +129,9 @@ std::variant<std::unique_ptr<ServerConnection>, ServerFailure> ServerConnection:
                            connection->where_ + ": " + ReasonLine(PQerrorMessage(raw))};
     }
     if (!Await(raw, state == PGRES_POLLING_WRITING ? POLLOUT : POLLIN, deadline)) {
-      return ServerFailure{ServerFailure::Kind::Unreachable,
-                           connection->where_ + ": " + server_texts::kNoAnswerWithin +
-                               Seconds(limits.connect)};
+      return ServerFailure{
+          ServerFailure::Kind::Unreachable,
+          connection->where_ + ": " + server_texts::kNoAnswerWithin + Seconds(limits.connect)};
     }
     state = PQconnectPoll(raw);
   }
@@ -147,7 +147,8 @@ std::variant<ServerRows, ServerFailure> ServerConnection::Run(const std::string&
   if (connection_ == nullptr) {
     return ServerFailure{ServerFailure::Kind::Unreachable, where_ + ": " + server_texts::kClosed};
   }
-  if (PQstatus(connection_) != CONNECTION_OK) return Failed(ReasonLine(PQerrorMessage(connection_)));
+  if (PQstatus(connection_) != CONNECTION_OK)
+    return Failed(ReasonLine(PQerrorMessage(connection_)));
   std::vector<const char*> values;
   for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
   // The server's own bound ends a slow statement with its error first; ours
@@ -192,8 +193,9 @@ std::variant<ServerRows, ServerFailure> ServerConnection::Run(const std::string&
           if (PQgetisnull(result, row, column) != 0) {
             values.emplace_back();
           } else {
-            values.emplace_back(std::string(PQgetvalue(result, row, column),
-                                            static_cast<std::size_t>(PQgetlength(result, row, column))));
+            values.emplace_back(
+                std::string(PQgetvalue(result, row, column),
+                            static_cast<std::size_t>(PQgetlength(result, row, column))));
           }
         }
       }

@@ -10,7 +10,9 @@ namespace zmt::test_support {
 
 class MemoryOutbox : public history::Outbox {
  public:
-  void Add(DeviceVerdict run) { runs_.emplace_back(static_cast<std::int64_t>(runs_.size() + 1), std::move(run)); }
+  void Add(DeviceVerdict run) {
+    runs_.emplace_back(static_cast<std::int64_t>(runs_.size() + 1), std::move(run));
+  }
 
   std::vector<std::pair<std::int64_t, DeviceVerdict>> Waiting(std::size_t limit) override {
     std::vector<std::pair<std::int64_t, DeviceVerdict>> waiting;

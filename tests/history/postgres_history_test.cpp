@@ -1,6 +1,8 @@
 // The factory's history on a real PostgreSQL server that the test command
 // starts beside the test (support/with_postgres.sh), stopped and started
 // again where a case needs it.
+#include "history/postgres_history.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,7 +15,6 @@
 
 #include "history/delivery.h"
 #include "history/memory_outbox.h"
-#include "history/postgres_history.h"
 #include "history/server_connection.h"
 #include "record/record_format.h"
 #include "support/temp_dir.h"
@@ -85,8 +86,8 @@ DeviceVerdict SampleRun(int n) {
   run.omittedMeasurements = 1;
   run.measurements.push_back(
       {"Tápfeszültség", "V", MeasurementSource::Device, 3.3, 3.0, 3.6, Outcome::Pass, "", 4, 1});
-  run.measurements.push_back({"Zaj", "dBm", MeasurementSource::Operator, std::nullopt,
-                              std::nullopt, -80.5, Outcome::Error, "nincs válasz", 5, 2});
+  run.measurements.push_back({"Zaj", "dBm", MeasurementSource::Operator, std::nullopt, std::nullopt,
+                              -80.5, Outcome::Error, "nincs válasz", 5, 2});
   Record command;
   command.event = RecordEvent::Command;
   command.command = "VDD";
@@ -116,10 +117,10 @@ TEST(ServerHistory, RunsArriveWithTheirMeasurementsAndSteps) {
   EXPECT_EQ(report.delivered, 3u);
   EXPECT_EQ(outbox.WaitingCount(), 0u);
 
-  const ServerRows runs = Query(
-      uri,
-      "SELECT station, identifier, link, start_ms, end_ms, label, address, operator, plan,"
-      " plan_hash, outcome, omitted_steps, omitted_measurements FROM runs ORDER BY start_ms");
+  const ServerRows runs =
+      Query(uri,
+            "SELECT station, identifier, link, start_ms, end_ms, label, address, operator, plan,"
+            " plan_hash, outcome, omitted_steps, omitted_measurements FROM runs ORDER BY start_ms");
   ASSERT_EQ(runs.size(), 3u);
   for (int n = 1; n <= 3; ++n) {
     const DeviceVerdict run = SampleRun(n);
@@ -154,8 +155,7 @@ TEST(ServerHistory, RunsArriveWithTheirMeasurementsAndSteps) {
       " FROM steps JOIN runs ON runs.id = run_id WHERE identifier = '4103' ORDER BY seq");
   const ServerRows expectedSteps = {
       {"1", "1", "4", "command", "VDD", "3,3 V", "3000..3600", "ok", "", "41", "5644443D33333030"},
-      {"2", "1", "4", "service-in", "VDD", "3,3 V", "3000..3600", "no-answer", "", "41",
-       "01**03"},
+      {"2", "1", "4", "service-in", "VDD", "3,3 V", "3000..3600", "no-answer", "", "41", "01**03"},
       {"3", "2", "0", "service-out", "", "", "", "ok", "", "0", std::nullopt}};
   EXPECT_EQ(steps, expectedSteps);
   EXPECT_EQ(Value(Query(uri, "SELECT value FROM meta WHERE key = 'schema_version'")), "1");
@@ -189,7 +189,9 @@ TEST(ServerHistory, HostileTextComesBackAsValidText) {
       {"\"$1\" \\x00 \\' E'\\n'", "\"$1\" \\x00 \\' E'\\n'"},
       {"\x01\x1b[31m\t\r\n\x7f", "\x01\x1b[31m\t\r\n\x7f"},
       {"\xff\xfe Zaj \xc3", "\xef\xbf\xbd\xef\xbf\xbd Zaj \xef\xbf\xbd"},
-      {std::string("a\0b", 3), "a\xef\xbf\xbd" "b"},
+      {std::string("a\0b", 3),
+       "a\xef\xbf\xbd"
+       "b"},
   };
   MemoryOutbox outbox;
   for (const auto& c : cases) {
@@ -242,15 +244,16 @@ TEST(ServerHistory, AServerStoppedMidDeliveryKeepsTheRestWaitingUntilItIsBack) {
   EXPECT_EQ(during.delivered, 1u);
   ASSERT_TRUE(during.failure);
   EXPECT_TRUE(during.failure->starts_with("a gyári szerver nem érhető el (")) << *during.failure;
-  EXPECT_TRUE(during.failure->ends_with(
-      "; 2 futás vár kézbesítésre; zmtctl history --sync küldi el"))
+  EXPECT_TRUE(
+      during.failure->ends_with("; 2 futás vár kézbesítésre; zmtctl history --sync küldi el"))
       << *during.failure;
 
   // Still down at the next delivery.
   const DeliveryReport whileDown = DeliverWaiting(outbox, uri, {}, 1);
   EXPECT_EQ(whileDown.delivered, 0u);
   ASSERT_TRUE(whileDown.failure);
-  EXPECT_TRUE(whileDown.failure->starts_with("a gyári szerver nem érhető el (")) << *whileDown.failure;
+  EXPECT_TRUE(whileDown.failure->starts_with("a gyári szerver nem érhető el ("))
+      << *whileDown.failure;
   EXPECT_EQ(outbox.WaitingCount(), 2u);
 
   ControlServer("start");
@@ -314,16 +317,16 @@ TEST(ServerHistory, AServerWhereNothingAnswersEndsTheDeliveryWithinTheBound) {
     const DeliveryReport report = DeliverWaiting(outbox, uri, {std::chrono::milliseconds(1000)});
     ASSERT_TRUE(report.failure) << uri;
     EXPECT_TRUE(report.failure->starts_with("a gyári szerver nem érhető el (")) << *report.failure;
-    EXPECT_TRUE(report.failure->ends_with(
-        "; 1 futás vár kézbesítésre; zmtctl history --sync küldi el"))
+    EXPECT_TRUE(
+        report.failure->ends_with("; 1 futás vár kézbesítésre; zmtctl history --sync küldi el"))
         << *report.failure;
     EXPECT_EQ(outbox.WaitingCount(), 1u);
   }
 }
 
 TEST(ServerConnection, AStatementPastItsBoundIsEndedByTheServer) {
-  auto opened = ServerConnection::Open(ServerUri(), {std::chrono::milliseconds(5000),
-                                                     std::chrono::milliseconds(500)});
+  auto opened = ServerConnection::Open(
+      ServerUri(), {std::chrono::milliseconds(5000), std::chrono::milliseconds(500)});
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ServerConnection>>(opened));
   auto slept = std::get<std::unique_ptr<ServerConnection>>(opened)->Run("SELECT pg_sleep(60)");
   ASSERT_TRUE(std::holds_alternative<ServerFailure>(slept));
@@ -333,11 +336,12 @@ TEST(ServerConnection, AStatementPastItsBoundIsEndedByTheServer) {
 }
 
 TEST(ServerConnection, AServerFallenSilentMidStatementIsLeftWithinTheBound) {
-  auto opened = ServerConnection::Open(ServerUri(), {std::chrono::milliseconds(500),
-                                                     std::chrono::milliseconds(500)});
+  auto opened = ServerConnection::Open(
+      ServerUri(), {std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ServerConnection>>(opened));
   auto& connection = *std::get<std::unique_ptr<ServerConnection>>(opened);
-  const std::string backend = Value(std::get<ServerRows>(connection.Run("SELECT pg_backend_pid()")));
+  const std::string backend =
+      Value(std::get<ServerRows>(connection.Run("SELECT pg_backend_pid()")));
   const pid_t pid = std::stoi(backend);
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   auto answer = connection.Run("SELECT 1");
