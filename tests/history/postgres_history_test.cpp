@@ -179,6 +179,26 @@ TEST(ServerHistory, RunsDeliveredAgainAfterALostMarkAreStoredOnce) {
   EXPECT_EQ(Count(uri, "steps"), "9");
 }
 
+// More rows than one statement carries: the rest follow in statements of
+// their own, within the run's transaction.
+TEST(ServerHistory, ALongRunArrivesWholeAndOnce) {
+  const std::string uri = FreshDatabase();
+  DeviceVerdict run = SampleRun(1);
+  run.measurements.resize(2001, run.measurements[0]);
+  run.steps.resize(kMaxVerdictSteps, run.steps[0]);
+  MemoryOutbox outbox;
+  outbox.Add(run);
+  outbox.loseMarks = true;
+  ASSERT_FALSE(DeliverWaiting(outbox, uri).failure);
+  outbox.loseMarks = false;
+  ASSERT_FALSE(DeliverWaiting(outbox, uri).failure);
+  const ServerRows expected = {{"2001", "1", "2001"}, {"10000", "1", "10000"}};
+  EXPECT_EQ(Query(uri,
+                  "SELECT count(*), min(seq), max(seq) FROM measurements UNION ALL"
+                  " SELECT count(*), min(seq), max(seq) FROM steps"),
+            expected);
+}
+
 TEST(ServerHistory, HostileTextComesBackAsValidText) {
   const std::string uri = FreshDatabase();
   const struct {
