@@ -1,6 +1,5 @@
 #include "history/postgres_history.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -48,26 +47,14 @@ constexpr const char* kInsertRun =
     " plan, plan_hash, outcome, omitted_steps, omitted_measurements)"
     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)"
     " ON CONFLICT (station, identifier, link, start_ms) DO NOTHING RETURNING id";
-// A run's measurements and steps go in the statement that inserts the run,
-// so a run is one round trip: when the run is already there its insert
-// yields no row, and neither do theirs.
-struct ChildTable {
-  const char* name;
-  const char* columns;  // all but run_id
-  std::array<const char*, 11> types;
-};
-constexpr ChildTable kMeasurements = {
-    "measurements",
-    "seq, pass, line, name, unit, source, value, low, high, outcome, detail",
-    {"integer", "integer", "integer", "text", "text", "text", "float8", "float8", "float8", "text",
-     "text"}};
-constexpr ChildTable kSteps = {
-    "steps",
-    "seq, pass, line, event, command, answer, expect, verdict, detail, elapsed_ms, raw_hex",
-    {"integer", "integer", "integer", "text", "text", "text", "text", "text", "text", "bigint",
-     "text"}};
-// Rows of each table a statement carries: the protocol allows 65535
-// parameters.
+constexpr const char* kInsertMeasurements =
+    "INSERT INTO measurements (run_id, seq, pass, line, name, unit, source, value, low, high,"
+    " outcome, detail) VALUES ";
+constexpr const char* kInsertSteps =
+    "INSERT INTO steps (run_id, seq, pass, line, event, command, answer, expect, verdict, detail,"
+    " elapsed_ms, raw_hex) VALUES ";
+constexpr std::size_t kRowColumns = 12;
+// Rows a statement carries: the protocol allows 65535 parameters.
 constexpr std::size_t kRowsAStatement = 1000;
 
 std::string Number(std::int64_t value) { return DecimalText64(value); }
@@ -82,52 +69,47 @@ std::optional<std::string> Number(const std::optional<double>& value) {
   return std::string(text, end);
 }
 
-void AddMeasurement(ServerParams& params, std::size_t seq, const Measurement& m) {
+// "($1, $2, ...), ($13, ...)" for `rows` rows of kRowColumns.
+std::string Placeholders(std::size_t rows) {
+  std::string text;
+  for (std::size_t row = 0; row < rows; ++row) {
+    text += row == 0 ? "(" : ", (";
+    for (std::size_t column = 0; column < kRowColumns; ++column) {
+      text += (column == 0 ? "$" : ", $") +
+              Number(static_cast<std::int64_t>(row * kRowColumns + column + 1));
+    }
+    text += ")";
+  }
+  return text;
+}
+
+void AddMeasurement(ServerParams& params, const std::string& runId, std::size_t seq,
+                    const Measurement& m) {
   params.insert(params.end(),
-                {Number(static_cast<std::int64_t>(seq)), Number(m.pass), Number(m.line),
+                {runId, Number(static_cast<std::int64_t>(seq)), Number(m.pass), Number(m.line),
                  ServerText(m.name), ServerText(m.unit),
                  m.source == MeasurementSource::Operator ? "operator" : "device", Number(m.value),
                  Number(m.low), Number(m.high), OutcomeKey(m.outcome), ServerText(m.detail)});
 }
 
-void AddStep(ServerParams& params, std::size_t seq, const Record& r) {
-  params.insert(params.end(), {Number(static_cast<std::int64_t>(seq)), Number(r.pass),
+void AddStep(ServerParams& params, const std::string& runId, std::size_t seq, const Record& r) {
+  params.insert(params.end(), {runId, Number(static_cast<std::int64_t>(seq)), Number(r.pass),
                                Number(r.line), EventKey(r.event), ServerText(r.command),
                                ServerText(r.answer), ServerText(r.expect), VerdictKey(r.verdict),
                                ServerText(r.detail), Number(r.elapsedMs), RawHexShown(r)});
 }
 
-// "INSERT INTO table (run_id, ...) SELECT new_run.id, v.* FROM new_run,
-// (VALUES ($n::type, ...), ...) AS v" for items [first, first + count),
-// their values appended to `params`.
+// Inserts `items` as rows of kRowColumns, kRowsAStatement at a time.
 template <typename Item, typename Add>
-std::string ChildInsert(const ChildTable& table, const std::vector<Item>& items, std::size_t first,
-                        std::size_t count, ServerParams& params, Add add) {
-  std::string sql = std::string("INSERT INTO ") + table.name + " (run_id, " + table.columns +
-                    ") SELECT new_run.id, v.* FROM new_run, (VALUES ";
-  for (std::size_t i = first; i < first + count; ++i) {
-    sql += i == first ? "(" : ", (";
-    for (std::size_t column = 0; column < table.types.size(); ++column) {
-      sql += (column == 0 ? "$" : ", $") +
-             Number(static_cast<std::int64_t>(params.size() + 1 + column)) +
-             "::" + table.types[column];
-    }
-    sql += ")";
-    add(params, i + 1, items[i]);
-  }
-  return sql + ") AS v";
-}
-
-// The rest of a run's rows past a statement's, once the run is in.
-template <typename Item, typename Add>
-std::optional<ServerFailure> InsertRest(ServerConnection& connection, const ChildTable& table,
+std::optional<ServerFailure> InsertRows(ServerConnection& connection, const char* insert,
                                         const std::vector<Item>& items, const std::string& runId,
                                         Add add) {
-  for (std::size_t first = kRowsAStatement; first < items.size(); first += kRowsAStatement) {
-    ServerParams params = {runId};
-    const std::string insert = ChildInsert(
-        table, items, first, std::min(kRowsAStatement, items.size() - first), params, add);
-    auto done = connection.Run("WITH new_run AS (SELECT $1::bigint AS id) " + insert, params);
+  for (std::size_t first = 0; first < items.size(); first += kRowsAStatement) {
+    const std::size_t count = std::min(kRowsAStatement, items.size() - first);
+    ServerParams params;
+    params.reserve(count * kRowColumns);
+    for (std::size_t i = first; i < first + count; ++i) add(params, runId, i + 1, items[i]);
+    auto done = connection.Run(insert + Placeholders(count), params);
     if (auto* failure = std::get_if<ServerFailure>(&done)) return *failure;
   }
   return std::nullopt;
@@ -204,7 +186,7 @@ std::optional<ServerFailure> PostgresHistory::Deliver(
 }
 
 std::optional<ServerFailure> PostgresHistory::StoreRun(const DeviceVerdict& run) {
-  ServerParams params = {
+  const ServerParams params = {
       ServerText(run.station),
       ServerText(run.identifier),
       ServerText(run.link),
@@ -219,29 +201,16 @@ std::optional<ServerFailure> PostgresHistory::StoreRun(const DeviceVerdict& run)
       Number(static_cast<std::int64_t>(run.omittedSteps)),
       Number(static_cast<std::int64_t>(run.omittedMeasurements)),
   };
-  std::string sql = std::string("WITH new_run AS (") + kInsertRun + ")";
-  if (!run.measurements.empty()) {
-    sql += ", measured AS (" +
-           ChildInsert(kMeasurements, run.measurements, 0,
-                       std::min(kRowsAStatement, run.measurements.size()), params, AddMeasurement) +
-           ")";
-  }
-  if (!run.steps.empty()) {
-    sql += ", stepped AS (" +
-           ChildInsert(kSteps, run.steps, 0, std::min(kRowsAStatement, run.steps.size()), params,
-                       AddStep) +
-           ")";
-  }
-  auto inserted = connection_->Run(sql + " SELECT id FROM new_run", params);
+  auto inserted = connection_->Run(kInsertRun, params);
   if (auto* failure = std::get_if<ServerFailure>(&inserted)) return *failure;
   // No row: the server holds this run from an earlier delivery, whole.
   const auto runId = FirstValue(std::get<ServerRows>(inserted));
   if (!runId) return std::nullopt;
   if (auto failure =
-          InsertRest(*connection_, kMeasurements, run.measurements, *runId, AddMeasurement)) {
+          InsertRows(*connection_, kInsertMeasurements, run.measurements, *runId, AddMeasurement)) {
     return failure;
   }
-  return InsertRest(*connection_, kSteps, run.steps, *runId, AddStep);
+  return InsertRows(*connection_, kInsertSteps, run.steps, *runId, AddStep);
 }
 
 }  // namespace zmt::history
