@@ -14,6 +14,11 @@ bool NamesHistoryServer(const std::string& historyOption) {
   return historyOption.starts_with("postgresql://") || historyOption.starts_with("postgres://");
 }
 
+std::optional<std::string> HistoryFileOption(const std::optional<std::string>& historyOption) {
+  if (historyOption && NamesHistoryServer(*historyOption)) return std::nullopt;
+  return historyOption;
+}
+
 std::string SettingsHistoryServer(const IniDocument& settings) {
   return settings.ReadText("HISTORY", "server", "");
 }

@@ -24,6 +24,10 @@ inline constexpr int kExitServerUnavailable = 69;
 // or postgres:// URI) rather than the bench's file.
 bool NamesHistoryServer(const std::string& historyOption);
 
+// The bench's file as --history names it: nothing (the usual place) when
+// --history names the server instead.
+std::optional<std::string> HistoryFileOption(const std::optional<std::string>& historyOption);
+
 // [HISTORY] server= of the settings file; empty when it names none.
 std::string SettingsHistoryServer(const IniDocument& settings);
 
