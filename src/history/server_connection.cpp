@@ -68,6 +68,26 @@ std::string Seconds(std::chrono::milliseconds time) {
   return DecimalText64((time.count() + 999) / 1000);
 }
 
+// The URI as the operator may see it: a password it holds, after the user
+// or as a parameter, shown as ***.
+std::string WithoutPassword(std::string uri) {
+  const std::size_t scheme = uri.find("://");
+  if (scheme != std::string::npos) {
+    const std::size_t start = scheme + 3;
+    const std::size_t at = uri.find('@', start);
+    const std::size_t colon = uri.find(':', start);
+    if (at != std::string::npos && colon < at && uri.find('/', start) > at) {
+      uri.replace(colon + 1, at - colon - 1, "***");
+    }
+  }
+  for (std::size_t key = uri.find("password="); key != std::string::npos;
+       key = uri.find("password=", key + 1)) {
+    const std::size_t value = key + 9;
+    uri.replace(value, std::min(uri.find('&', value), uri.size()) - value, "***");
+  }
+  return uri;
+}
+
 }  // namespace
 
 std::optional<std::string> ServerUriProblem(const std::string& uri) {
@@ -76,8 +96,8 @@ std::optional<std::string> ServerUriProblem(const std::string& uri) {
   PQconninfoOption* options = named ? PQconninfoParse(uri.c_str(), &error) : nullptr;
   std::optional<std::string> problem;
   if (options == nullptr) {
-    problem = server_texts::kBadServerUri + BlankControls(uri, false);
-    if (error != nullptr) *problem += " (" + ReasonLine(error) + ")";
+    problem = server_texts::kBadServerUri + BlankControls(WithoutPassword(uri), false);
+    if (error != nullptr) *problem += " (" + ReasonLine(WithoutPassword(error).c_str()) + ")";
   }
   PQfreemem(error);
   PQconninfoFree(options);

@@ -37,13 +37,16 @@ TEST(HistoryServerChoice, TheOptionsUriWinsAndAFileIsNoServer) {
 
 TEST(HistoryServerChoice, AServerUriThatCannotBeReadIsTheOperatorsError) {
   for (const auto& [history, settingsServer] :
-       {std::pair<std::string, std::string>{"postgresql://[::1/zmt", ""},
+       {std::pair<std::string, std::string>{"postgresql://gyar:titok@[::1/zmt", ""},
+        {"postgresql://[::1/zmt?password=titok&user=gyar", ""},
         {"off", "mysql://db.example/zmt"},
         {"off", "postgresql://db.example/zmt?no_such_option=1"}}) {
     const auto chosen = ChooseHistoryServer(history, settingsServer);
     ASSERT_TRUE(std::holds_alternative<UsageError>(chosen)) << history << " " << settingsServer;
     EXPECT_TRUE(std::get<UsageError>(chosen).message.starts_with(
         "a gyári szerver címe nem postgresql://FELHASZNÁLÓ@GÉP:PORT/ADATBÁZIS alakú: "))
+        << std::get<UsageError>(chosen).message;
+    EXPECT_EQ(std::get<UsageError>(chosen).message.find("titok"), std::string::npos)
         << std::get<UsageError>(chosen).message;
   }
 }
