@@ -236,6 +236,34 @@ TEST(ServerHistory, HostileTextComesBackAsValidText) {
   }
 }
 
+// A server that takes the first run of a batch and refuses a step of the
+// second keeps neither: a run never arrives without its steps.
+TEST(ServerHistory, ARefusedRowLeavesNothingOfItsBatchAndTheRunsWait) {
+  const std::string uri = FreshDatabase();
+  MemoryOutbox outbox;
+  outbox.Add(SampleRun(1));
+  ASSERT_FALSE(DeliverWaiting(outbox, uri).failure);
+  Query(uri, "DELETE FROM runs");
+  Query(uri, "ALTER TABLE steps ADD CONSTRAINT no_bad CHECK (command <> 'BAD')");
+  MemoryOutbox refused;
+  refused.Add(SampleRun(2));
+  DeviceVerdict bad = SampleRun(3);
+  bad.steps[2].command = "BAD";
+  refused.Add(bad);
+  const DeliveryReport report = DeliverWaiting(refused, uri);
+  ASSERT_TRUE(report.failure);
+  EXPECT_TRUE(report.failure->starts_with("a gyári szerver hibát jelzett a futások átvételekor ("))
+      << *report.failure;
+  EXPECT_NE(report.failure->find("no_bad"), std::string::npos) << *report.failure;
+  EXPECT_TRUE(
+      report.failure->ends_with("; 2 futás vár kézbesítésre; zmtctl history --sync küldi el"))
+      << *report.failure;
+  EXPECT_EQ(refused.WaitingCount(), 2u);
+  EXPECT_EQ(Count(uri, "runs"), "0");
+  EXPECT_EQ(Count(uri, "measurements"), "0");
+  EXPECT_EQ(Count(uri, "steps"), "0");
+}
+
 TEST(ServerHistory, ANewerHistoryOnTheServerIsRefusedAndTheRunsWait) {
   const std::string uri = FreshDatabase();
   Query(uri, "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
