@@ -7,12 +7,13 @@ set -euo pipefail
 packages=(
   build-essential cmake
   qt6-base-dev qt6-serialport-dev libsqlite3-dev
+  libpq-dev
   fonts-liberation2
   qt6-translations-l10n
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libqt6test6 libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db clang-format
-    iproute2)
+    iproute2 postgresql)
 fi
 
 # Callers that need more (the fuzz script: clang) name it here.
@@ -38,4 +39,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's server package makes a "main" cluster and starts it where it
+# can. The tests make a server of their own in a temporary folder
+# (tests/support/with_postgres.sh) and never use that one, so one this run
+# installed is not left listening on port 5432.
+if [[ " ${missing[*]} " == *" postgresql "* ]] && command -v pg_lsclusters >/dev/null; then
+  pg_lsclusters --no-header | while read -r version cluster _ status _; do
+    if [ "$status" = online ]; then $sudo_cmd pg_ctlcluster "$version" "$cluster" stop || true; fi
+  done
 fi

@@ -25,6 +25,7 @@
 #include "ctl/ctl_setup.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/history_command.h"
+#include "ctl/history_sync.h"
 #include "ctl/input_file.h"
 #include "ctl/junit_output.h"
 #include "ctl/qt/qt_port_maker.h"
@@ -146,6 +147,16 @@ int main(int argc, char** argv) {
         zmt::ctl::DescribeReadFailure(zmt::Failure{zmt::FailureKind::NotFound, ""}));
   }
 
+  // The factory's server, if one is named: a URI that cannot be read is
+  // said before any device is touched.
+  auto chosenServer = zmt::ctl::ChooseHistoryServer(options.history,
+                                                    zmt::ctl::SettingsHistoryServer(settings));
+  if (const auto* error = std::get_if<zmt::ctl::UsageError>(&chosenServer)) {
+    return UsageFailure(error->message);
+  }
+  const std::optional<std::string> historyServer =
+      std::get<std::optional<std::string>>(chosenServer);
+
   zmt::ctl::SetupInputs inputs;
   inputs.options = &options;
   inputs.defaults = zmt::ctl::ReadSettingsDefaults(settings);
@@ -204,7 +215,8 @@ int main(int argc, char** argv) {
     if (options.junit) junit.emplace(*options.junit);
     // The bench's history: each device's verdict as the device ends.
     zmt::ctl::BenchHistory history(
-        zmt::history::HistoryPath(options.history, inputs.defaults.historyPath,
+        zmt::history::HistoryPath(zmt::ctl::HistoryFileOption(options.history),
+                                  inputs.defaults.historyPath,
                                   zmt::history::HistoryEnvironment::OfProcess()),
         stderr);
     bench.OnVerdict(setup.stamp, WallClockMs, [&](const zmt::DeviceVerdict& verdict) {
@@ -253,6 +265,12 @@ int main(int argc, char** argv) {
     }
     history.Finish();
     historyFailed = history.Failed();
+    // What waits goes to the factory's server now; one that cannot be
+    // reached leaves it waiting for the next run or `history --sync`, and
+    // the devices' verdicts stand either way.
+    if (historyServer && history.Outbox()) {
+      zmt::ctl::SyncHistory(*history.Outbox(), *historyServer, stderr);
+    }
   }
   if (const int signal = zmt::end_signals::Received()) zmt::end_signals::EndBy(signal);
   if (outputFailed) {

@@ -25,6 +25,9 @@ class BenchHistory {
   // Says how many runs were not stored, when any was not.
   void Finish();
   bool Failed() const { return lost_ > 0 || openFailed_; }
+  // The bench's file as the factory server's outbox; nothing when no file
+  // is kept or it could not be opened.
+  history::Outbox* Outbox() { return store_.get(); }
 
  private:
   void Say(const history::HistoryError& error);

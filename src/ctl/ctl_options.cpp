@@ -206,6 +206,9 @@ Előzmények:
   --history ÚTVONAL|off  minden eszköz futása és mérései ebbe az SQLite fájlba
                          kerülnek (alapból [HISTORY] path=, vagy
                          $XDG_DATA_HOME/zmtteszt/history.sqlite3); off: sehova
+  --history postgresql://...
+                         a gyári szerver: a futás végén oda is elküldi, ami
+                         még nem jutott el (alapból [HISTORY] server=)
   zmtctl history AZONOSÍTÓ | --since NAP ...
                          az előzmények lekérdezése (zmtctl history --help)
   --help                 ez a szöveg

@@ -12,6 +12,8 @@
 #include "ctl/ctl_settings.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/history_command_texts.h"
+#include "ctl/history_sync.h"
+#include "history/sqlite_store.h"
 #include "ctl/history_days.h"
 #include "ctl/input_file.h"
 #include "history/history_reader.h"
@@ -27,6 +29,7 @@ struct HistoryOptions {
   std::map<std::string, std::string> values;  // --name VALUE, by name
   bool json = false;
   bool help = false;
+  bool sync = false;
 };
 
 constexpr const char* kValueOptions[] = {"history", "settings", "since",
@@ -43,6 +46,10 @@ std::variant<HistoryOptions, std::string> ParseHistoryOptions(
     }
     if (arg == "--help") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--sync") {
+      options.sync = true;
       continue;
     }
     if (!arg.starts_with("--")) {
@@ -167,6 +174,32 @@ bool Put(std::FILE* stream, const std::string& text) {
   return std::fputs(text.c_str(), stream) != EOF;
 }
 
+// What waits in the bench's file goes to the factory's server; the file is
+// opened for writing, since what was delivered is marked there.
+int Sync(const std::optional<std::string>& historyOption,
+         const std::optional<std::string>& settingsOption, const HistoryCommandContext& context) {
+  const std::string settingsPath = settingsOption.value_or(context.defaultSettingsPath);
+  const IniDocument settings(settingsPath);
+  if (const auto& failure = settings.ReadFailure()) {
+    return Usage(context,
+                 texts::kSettingsUnreadable + settingsPath + ": " + DescribeReadFailure(*failure));
+  }
+  auto server = ChooseHistoryServer(historyOption, SettingsHistoryServer(settings));
+  if (const auto* error = std::get_if<UsageError>(&server)) return Usage(context, error->message);
+  const auto path = history::HistoryPath(HistoryFileOption(historyOption),
+                                         ReadSettingsDefaults(settings).historyPath,
+                                         context.environment);
+  if (!path) return Usage(context, htexts::kHistoryOff);
+  auto opened = history::SqliteStore::Open(*path);
+  if (const auto* error = std::get_if<history::HistoryError>(&opened)) {
+    std::fprintf(context.err, "%s%s\n", texts::kProgram, error->text.c_str());
+    return kExitHistoryFailed;
+  }
+  auto& store = *std::get<std::unique_ptr<history::SqliteStore>>(opened);
+  return HistorySyncCommand(store, std::get<std::optional<std::string>>(server), context.out,
+                            context.err);
+}
+
 }  // namespace
 
 int RunHistoryCommand(const std::vector<std::string>& args, const HistoryCommandContext& context) {
@@ -184,6 +217,8 @@ int RunHistoryCommand(const std::vector<std::string>& args, const HistoryCommand
     if (found == options.values.end()) return std::nullopt;
     return found->second;
   };
+
+  if (options.sync) return Sync(value("history"), value("settings"), context);
 
   history::RunQuery query;
   query.identifier = options.identifier;
@@ -222,8 +257,9 @@ int RunHistoryCommand(const std::vector<std::string>& args, const HistoryCommand
     return Usage(context,
                  texts::kSettingsUnreadable + settingsPath + ": " + DescribeReadFailure(*failure));
   }
-  const auto path = history::HistoryPath(
-      value("history"), ReadSettingsDefaults(settings).historyPath, context.environment);
+  const auto path = history::HistoryPath(HistoryFileOption(value("history")),
+                                         ReadSettingsDefaults(settings).historyPath,
+                                         context.environment);
   if (!path) return Usage(context, htexts::kHistoryOff);
 
   auto opened = history::HistoryReader::Open(*path);

@@ -6,13 +6,16 @@ inline constexpr const char* kUsage =
     "Használat: zmtctl history AZONOSÍTÓ [--json]\n"
     "           zmtctl history --since NAP [--until NAP] [--outcome pass|fail|error|aborted]\n"
     "                          [--station NÉV] [AZONOSÍTÓ] [--json]\n"
+    "           zmtctl history --sync [--history postgresql://...]\n"
     "Egy eszköz futásai és mérései az előzmények adatbázisából, vagy a feltételeknek megfelelő\n"
     "futások. NAP: ÉÉÉÉ-HH-NN, today/ma, yesterday/tegnap vagy a hét egy napja (monday/hétfő,\n"
     "...: a legutóbbi ilyen nap, a mai is); a --until napja is beletartozik.\n"
     "  --history ÚTVONAL   az adatbázis (alapból a beállítási fájl [HISTORY] path= értéke,\n"
     "                      vagy $XDG_DATA_HOME/zmtteszt/history.sqlite3)\n"
     "  --settings FÁJL     beállítási fájl (alapból a konzolé)\n"
-    "  --json              soronként egy JSON objektum futásonként\n";
+    "  --json              soronként egy JSON objektum futásonként\n"
+    "  --sync              a gyári szerverre (--history postgresql://... vagy [HISTORY]\n"
+    "                      server=) küldi, ami még nem jutott el oda\n";
 inline constexpr const char* kNeedsWhat =
     "a history után egy eszköz azonosítója vagy --since NAP kell";
 inline constexpr const char* kOneIdentifier = "csak egy eszközazonosító adható meg: ";

@@ -18,6 +18,8 @@ class Outbox {
   virtual std::vector<std::pair<std::int64_t, DeviceVerdict>> Waiting(std::size_t limit) = 0;
   // The server holds these now; they are never offered again.
   virtual void Delivered(const std::vector<std::int64_t>& ids) = 0;
+  // How many runs are not yet delivered: what the operator is told waits.
+  virtual std::size_t WaitingCount() = 0;
 };
 
 }  // namespace zmt::history

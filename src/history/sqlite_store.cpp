@@ -148,4 +148,18 @@ void SqliteStore::Delivered(const std::vector<std::int64_t>& ids) {
   if (code != SQLITE_OK) throw HistoryFailure(database_->ErrorOf(code));
 }
 
+std::size_t SqliteStore::WaitingCount() {
+  std::size_t count = 0;
+  const int code = database_->WithinBound([&] {
+    SqliteStatement query(database_->Handle(), "SELECT count(*) FROM runs WHERE synced = 0");
+    if (query.PrepareCode() != SQLITE_OK) return query.PrepareCode();
+    const int step = query.Step();
+    if (step != SQLITE_ROW) return step;
+    count = static_cast<std::size_t>(query.Integer(0));
+    return SQLITE_OK;
+  });
+  if (code != SQLITE_OK) throw HistoryFailure(database_->ErrorOf(code));
+  return count;
+}
+
 }  // namespace zmt::history

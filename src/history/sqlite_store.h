@@ -28,6 +28,7 @@ class SqliteStore : public Outbox {
   // Both throw HistoryFailure when the database fails.
   std::vector<std::pair<std::int64_t, DeviceVerdict>> Waiting(std::size_t limit) override;
   void Delivered(const std::vector<std::int64_t>& ids) override;
+  std::size_t WaitingCount() override;
 
   const std::string& Path() const { return database_->Path(); }
 
