@@ -32,6 +32,23 @@ inline constexpr const char* kAfterUnsolicited =
 inline constexpr const char* kLeaveNotSent =
     "a kapcsolat megszakadt, ezért a :NORM; nem ment ki; az eszköz szervízmódban maradhatott";
 
+// The counter file of identifiers; each message begins with kCounterFile
+// and the path.
+inline constexpr const char* kCounterFile = "Az azonosítók számlálófájlja (";
+inline constexpr const char* kCounterMissing =
+    ") nem létezik. Hozza létre, és írja bele az első kiadandó azonosítót tízes "
+    "számrendszerben; azonosító nem lett kiadva.";
+inline constexpr const char* kCounterUnreadable = ") nem olvasható: ";
+inline constexpr const char* kCounterUnwritable = ") nem írható: ";
+inline constexpr const char* kCounterNoLock = ") nem zárolható (a .lock végű társfájlja): ";
+inline constexpr const char* kCounterNothingGiven = " Azonosító nem lett kiadva.";
+inline constexpr const char* kCounterNotANumber = ") nem egy számot tartalmaz, hanem ezt: ";
+inline constexpr const char* kCounterNotANumberFix =
+    ". Írja bele a következő kiadandó azonosítót tízes számrendszerben (0 és 4294967294 "
+    "között), és indítsa újra a futást; azonosító nem lett kiadva.";
+inline constexpr const char* kCounterExhausted =
+    ") elérte a legnagyobb azonosítót (4294967295): több azonosító nem adható ki belőle.";
+
 // In place of the window's advice, which names its check boxes.
 inline constexpr const char* kTcpRefusedFix =
     "Megoldás: ellenőrizze a címet és a portot, és hogy fut-e az eszköz vagy a szimulátor.";
