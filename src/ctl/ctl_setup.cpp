@@ -40,9 +40,12 @@ std::variant<RunSetup, UsageError> MakeSetup(const SetupInputs& in) {
   if (o.script) {
     const auto text = in.readFile(*o.script, MaxScriptFileBytes());
     if (const auto* error = std::get_if<1>(&text)) return Usage(texts::kScriptUnreadable + *error);
-    auto steps = StepsFromScript(std::get<0>(text));
-    if (auto* error = std::get_if<UsageError>(&steps)) return *error;
-    setup.plan.steps = std::get<std::vector<RunStep>>(std::move(steps));
+    auto planned = StepsFromScript(std::get<0>(text));
+    if (auto* error = std::get_if<UsageError>(&planned)) return *error;
+    ScriptPlan& script = std::get<ScriptPlan>(planned);
+    setup.plan.steps = std::move(script.steps);
+    setup.plan.planName = std::move(script.name);
+    setup.plan.reconnect = script.reconnect;
   } else {
     auto steps = StepsFromWords(o.words);
     if (auto* error = std::get_if<UsageError>(&steps)) return *error;
