@@ -80,6 +80,12 @@ void OperatorDesk::Withdraw(Id id) {
 
 bool OperatorDesk::ShowFront() {
   if (waiting_.empty()) return false;
+  // The input ends only once every line it held has been taken, so there
+  // is nothing left to answer with.
+  if (!closedWhy_.empty()) {
+    EndAll();
+    return false;
+  }
   shown_ = true;
   deadline_ = clock_() + waiting_.front().question.timeoutMs;
   Prompt();
