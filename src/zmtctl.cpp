@@ -198,7 +198,8 @@ int main(int argc, char** argv) {
       for (const auto& s : bench.Summaries()) failed += s.failed > 0;
       output.Progress(bench.Done(), bench.Count(), failed, now());
     });
-    if (longRun) progress.start(200);
+    // Its redraw would wipe out a question the operator is answering.
+    if (longRun && !desk) progress.start(200);
     zmt::ctl::SignalWatch signalWatch([&bench] { bench.Interrupt(); });
     scheduler.Post([&bench] { bench.Start(); });
     app.exec();
