@@ -57,13 +57,15 @@ void DeviceRun::JudgeMeasurement(const RunStep& step, Record& record) const {
   Measurement m = MeasurementOf(limits, MeasurementSource::Device, step.line, pass_);
   record.expect = WithUnit(limits);
   if (record.verdict == Verdict::Ok) {
-    const auto value = TryReadDecimal(record.answer);
+    std::optional<std::int64_t> value = TryReadDecimal(record.answer);
+    // An identifier is 32 bits, never negative, as identify reads it.
+    if (value && sentRow_ == RowOf("GDN")) value = *AnswerBits(record.answer);
     if (value) {
       m.value = static_cast<double>(*value);
       if (!Within(*m.value, limits)) {
         record.verdict = Verdict::Failed;
         record.detail =
-            rt::kOutOfLimits + record.answer + " " + limits.unit + ", " + WithUnit(limits);
+            rt::kOutOfLimits + DecimalText64(*value) + " " + limits.unit + ", " + WithUnit(limits);
       }
     }
   }

@@ -155,14 +155,16 @@ TEST(PlanRun, AMeasurementWithoutAnAnswerIsAnError) {
 }
 
 TEST(PlanRun, EveryRecordAfterIdentifyCarriesTheIdentifierInDecimal) {
-  PlanBench bench("GP\nidentify\nVER\n");
+  PlanBench bench("GP\nidentify\nVER\nGDN measure Azonosító counts 4294967000..4294967295\n");
   bench.device.replies[":GDN;"] = "FFFFFFFE\r\n";  // 32 bits, not a negative number
   bench.Run();
   EXPECT_EQ(bench.port.written,
-            (std::vector<std::string>{kFrame, ":GP;", ":GDN;", ":VER;", ":NORM;"}));
-  EXPECT_EQ(bench.Said(),
-            (std::vector<std::string>{"service-in ok", "command ok", "command ok #4294967294",
-                                      "command ok #4294967294", "service-out ok #4294967294"}));
+            (std::vector<std::string>{kFrame, ":GP;", ":GDN;", ":VER;", ":GDN;", ":NORM;"}));
+  EXPECT_EQ(
+      bench.Said(),
+      (std::vector<std::string>{
+          "service-in ok", "command ok", "command ok #4294967294", "command ok #4294967294",
+          "command ok #4294967294 [Azonosító 4294967294 pass]", "service-out ok #4294967294"}));
 }
 
 TEST(PlanRun, AnIdentifyThatIsNotAnsweredEndsTheRun) {
