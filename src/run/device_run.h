@@ -69,7 +69,7 @@ class DeviceRun {
   void SendCommand(const RunStep& step);
   void Send(int row, std::string wire);
   void Answered(std::optional<std::string_view> line, bool wasCut = false);
-  // The plan's steps beyond a command: run/plan_actions.cpp.
+  // The plan's steps beyond a command: run/device_run_plan.cpp.
   void JudgeMeasurement(const RunStep& step, Record& record) const;
   // Whether the answer carried on the run (an identity step that did not
   // hold ends it).
