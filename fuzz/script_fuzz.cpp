@@ -3,7 +3,10 @@
 // is on a line of its own, in order, within the limits; every command's
 // wire text is framed as the device reads one; an expectation checked
 // against no answer, a refusal or bytes of the input never throws and says
-// one line; and the same bytes read in two pieces give the same result.
+// one line; a plan's measurements have a name, a known unit and limits in
+// order, its questions a text and a timeout within bounds; and the same
+// bytes read in two pieces give the same result.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,6 +46,34 @@ void CheckExpectation(const Expectation& e, int row, std::string_view input, std
   if (other) ZMT_FUZZ_CHECK(OneLine(*other));
 }
 
+void CheckMeasure(const zmt::MeasureSpec& m) {
+  ZMT_FUZZ_CHECK(!m.name.empty() && OneLine(m.name));
+  bool known = false;
+  for (const char* unit : zmt::kUnits) known = known || m.unit == unit;
+  ZMT_FUZZ_CHECK(known);
+  ZMT_FUZZ_CHECK(std::isfinite(m.low) && std::isfinite(m.high) && m.low <= m.high);
+  ZMT_FUZZ_CHECK(!m.written.empty());
+}
+
+void CheckTimeout(std::int64_t ms) {
+  ZMT_FUZZ_CHECK(ms >= 1000 && ms <= zmt::kMaxQuestionSeconds * 1000 && ms % 1000 == 0);
+}
+
+void CheckPlanStep(const zmt::Step& step) {
+  if (const auto* assign = std::get_if<zmt::AssignStep>(&step.what)) {
+    if (assign->source == zmt::AssignStep::Source::Counter) {
+      ZMT_FUZZ_CHECK(!assign->path.empty() && OneLine(assign->path));
+    } else {
+      ZMT_FUZZ_CHECK(!assign->question.empty() && OneLine(assign->question));
+      CheckTimeout(assign->timeoutMs);
+    }
+  } else if (const auto* ask = std::get_if<zmt::AskStep>(&step.what)) {
+    ZMT_FUZZ_CHECK(!ask->question.empty() && OneLine(ask->question));
+    if (ask->kind == zmt::AskStep::Kind::Value) CheckMeasure(ask->measure);
+    CheckTimeout(ask->timeoutMs);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -55,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     ZMT_FUZZ_CHECK(error->line >= 0 && error->line <= lines);
     ZMT_FUZZ_CHECK(!error->message.empty() && OneLine(error->message));
   } else {
-    const auto& steps = std::get<zmt::Script>(parsed).steps;
+    const zmt::Script& script = std::get<zmt::Script>(parsed);
+    if (!script.name.empty()) ZMT_FUZZ_CHECK(OneLine(script.name));
+    const auto& steps = script.steps;
     ZMT_FUZZ_CHECK(!steps.empty() && steps.size() <= zmt::kMaxScriptSteps);
     int previous = 0;
     for (const zmt::Step& step : steps) {
@@ -65,7 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         ZMT_FUZZ_CHECK(wait->ms >= 0 && wait->ms <= zmt::kMaxWaitMs);
         continue;
       }
+      if (!std::holds_alternative<zmt::CommandStep>(step.what)) {
+        CheckPlanStep(step);
+        continue;
+      }
       const auto& command = std::get<zmt::CommandStep>(step.what);
+      if (command.measure) {
+        ZMT_FUZZ_CHECK(!command.expect);
+        CheckMeasure(*command.measure);
+        ZMT_FUZZ_CHECK(std::string_view(zmt::Commands[static_cast<std::size_t>(command.command.row)]
+                                            .answerFormat) == "HEX");
+      }
       const std::string& wire = command.command.wire;
       ZMT_FUZZ_CHECK(wire.size() >= 3 && wire.front() == ':' && wire.back() == ';');
       ZMT_FUZZ_CHECK(wire.find(';') == wire.size() - 1);

@@ -1,5 +1,6 @@
 // zmtctl: the console's protocol from the command line, for scripts,
 // records and many devices at once. No display needed.
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,9 +9,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -28,6 +31,7 @@
 #include "ctl/history_sync.h"
 #include "ctl/input_file.h"
 #include "ctl/junit_output.h"
+#include "ctl/operator_desk.h"
 #include "ctl/qt/qt_port_maker.h"
 #include "ctl/qt/signal_watch.h"
 #include "ctl/record_output.h"
@@ -105,6 +109,26 @@ std::int64_t WallClockMs() {
       .count();
 }
 
+bool AsksTheOperator(const zmt::RunPlan& plan) {
+  for (const zmt::RunStep& step : plan.steps) {
+    if (step.action == zmt::StepAction::AssignAsk || step.action == zmt::StepAction::AskYesNo ||
+        step.action == zmt::StepAction::AskValue) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where the operator's answers come from: standard input, or the terminal
+// when standard input carries the plan or the devices. The descriptor, or
+// -1 and why there is none.
+std::pair<int, std::string> AnswerInput(const zmt::ctl::CtlOptions& options) {
+  if (options.script != "-" && options.devices != "-") return {STDIN_FILENO, ""};
+  const int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) return {fd, ""};
+  return {-1, texts::kAskNoTerminal + std::string(std::strerror(errno))};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,7 +191,7 @@ int main(int argc, char** argv) {
   auto made = zmt::ctl::MakeSetup(inputs);
   if (const auto* error = std::get_if<zmt::ctl::UsageError>(&made))
     return UsageFailure(error->message);
-  const zmt::ctl::RunSetup setup = std::get<zmt::ctl::RunSetup>(std::move(made));
+  zmt::ctl::RunSetup setup = std::get<zmt::ctl::RunSetup>(std::move(made));
   const int jobs = JobsWithinDescriptorLimit(options.jobs);
 
   int status = 0;
@@ -190,6 +214,14 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     const auto now = [&clock] { return static_cast<std::int64_t>(clock.elapsed()); };
+
+    // Only a plan that asks reads the operator's input.
+    std::optional<zmt::ctl::OperatorDesk> desk;
+    if (AsksTheOperator(setup.plan)) {
+      const auto [input, failure] = AnswerInput(options);
+      desk.emplace(scheduler, now, input, stderr, failure);
+      setup.plan.questions = &*desk;
+    }
 
     const bool longRun = setup.devices.size() > 1;
     bool benchStarted = true;
@@ -238,7 +270,8 @@ int main(int argc, char** argv) {
       for (const auto& s : bench.Summaries()) failed += s.failed > 0;
       output.Progress(bench.Done(), bench.Count(), failed, now());
     });
-    if (longRun) progress.start(200);
+    // Its redraw would wipe out a question the operator is answering.
+    if (longRun && !desk) progress.start(200);
     zmt::ctl::SignalWatch signalWatch([&bench] { bench.Interrupt(); });
     scheduler.Post([&bench] { bench.Start(); });
     app.exec();

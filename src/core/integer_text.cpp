@@ -1,5 +1,6 @@
 #include "core/integer_text.h"
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -111,5 +112,40 @@ std::optional<std::int64_t> TryReadDecimal(std::string_view text) {
 }
 
 std::string DecimalText64(std::int64_t value) { return std::to_string(value); }
+
+std::optional<double> TryReadDecimalFraction(std::string_view text) {
+  std::string plain;
+  std::size_t at = 0;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    if (text[0] == '-') plain += '-';
+    at = 1;
+  }
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') plain += text[at++];
+    return at - from;
+  };
+  const std::size_t whole = digits();
+  if (whole == 0 || whole > 15) return std::nullopt;
+  if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+    plain += '.';
+    ++at;
+    const std::size_t fraction = digits();
+    if (fraction == 0 || fraction > 15) return std::nullopt;
+  }
+  if (at != text.size()) return std::nullopt;
+  // from_chars, not strtod: the C locale's separator must not decide.
+  double value = 0;
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+  return value == 0 ? 0.0 : value;  // "-0" reads as 0
+}
+
+std::string DecimalFractionText(double value) {
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (error != std::errc()) return "?";
+  return std::string(buffer, end);
+}
 
 }  // namespace zmt

@@ -33,4 +33,12 @@ std::string DecimalText(std::int32_t value);
 // The same for 64 bits.
 std::string DecimalText64(std::int64_t value);
 
+// A measured value or a limit as a person writes it: an optional sign,
+// 1 to 15 digits, and optionally "." or "," with 1 to 15 more digits
+// ("3300", "-2", "9,5", "0.25"). Nothing for any other text.
+std::optional<double> TryReadDecimalFraction(std::string_view text);
+// The shortest text that reads back as the same value, "." as separator
+// ("3300", "9.5").
+std::string DecimalFractionText(double value);
+
 }  // namespace zmt

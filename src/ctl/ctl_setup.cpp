@@ -59,12 +59,15 @@ std::variant<RunSetup, UsageError> MakeSetup(const SetupInputs& in) {
   if (o.script) {
     const auto text = in.readFile(*o.script, MaxScriptFileBytes());
     if (const auto* error = std::get_if<1>(&text)) return Usage(texts::kScriptUnreadable + *error);
-    auto steps = StepsFromScript(std::get<0>(text));
-    if (auto* error = std::get_if<UsageError>(&steps)) return *error;
-    setup.plan.steps = std::get<std::vector<RunStep>>(std::move(steps));
+    auto planned = StepsFromScript(std::get<0>(text));
+    if (auto* error = std::get_if<UsageError>(&planned)) return *error;
+    ScriptPlan& script = std::get<ScriptPlan>(planned);
+    setup.plan.steps = std::move(script.steps);
     // A plan that names itself keeps its name.
-    if (setup.plan.planName.empty()) setup.plan.planName = PlanNameOfPath(*o.script);
+    setup.plan.planName = script.name.empty() ? PlanNameOfPath(*o.script) : std::move(script.name);
     setup.plan.planHash = Sha256Hex(std::get<0>(text));
+    // The plan or the command line may ask for it.
+    setup.plan.reconnect = setup.plan.reconnect || script.reconnect;
   } else {
     auto steps = StepsFromWords(o.words);
     if (auto* error = std::get_if<UsageError>(&steps)) return *error;

@@ -90,4 +90,24 @@ inline constexpr const char* kSummaryTime = "idő (ms)";
 inline constexpr const char* kProgressDone = " kész";
 inline constexpr const char* kProgressFailed = " hibás";
 
+// The operator's questions on the terminal.
+inline constexpr const char* kAskIdentifier = "azonosító";
+inline constexpr const char* kAskYesNoHint = "igen/nem";
+inline constexpr const char* kAskValueHint = "szám";
+inline constexpr const char* kAskIdentifierHint = "azonosító: tízes szám vagy $ és hexadecimális";
+inline constexpr const char* kAskSeconds = " s";
+inline constexpr const char* kAskUnreadable = "Nem értelmezhető válasz: ";
+inline constexpr const char* kAskTooLong = "A válasz túl hosszú (legfeljebb 256 bájt); ";
+inline constexpr const char* kAskTimedOut = "nem jött válasz ennyi idő alatt (s): ";
+inline constexpr const char* kAskTimedOutSaid =
+    "Nem jött válasz a megadott időn belül; a kérdés válasz nélkül, hibaként zárult.";
+inline constexpr const char* kAskInputClosed =
+    "a kezelői bemenet lezárult, mielőtt válasz jött: a kérdés válasz nélkül, hibaként zárult";
+inline constexpr const char* kAskInputClosedSaid =
+    "A válaszok bemenete lezárult: minden hátralévő kérdés válasz nélkül, hibaként zárul. "
+    "Ha kérdezni akar, adja a válaszokat a szabványos bemeneten, vagy futtassa terminálból.";
+inline constexpr const char* kAskNoTerminal =
+    "a kérdések válaszai a terminálról (/dev/tty) jönnének, mert a szabványos bemenet a "
+    "tervet vagy az eszközlistát adja, de terminál nem nyitható meg: ";
+
 }  // namespace zmt::ctl::texts

@@ -18,16 +18,62 @@ RunStep CommandStepOf(const PlannedCommand& command, int line) {
   return step;
 }
 
+MeasureLimits LimitsOf(const MeasureSpec& spec) {
+  return MeasureLimits{spec.name, spec.unit, spec.low, spec.high, spec.written};
+}
+
+RunStep IdentityStep(int line) {
+  RunStep step;
+  step.line = line;
+  step.action = StepAction::Identify;
+  step.row = RowOf("GDN");
+  step.wire = kReadIdentifierCommand;
+  return step;
+}
+
+RunStep AssignStepOf(const AssignStep& assign, int line) {
+  RunStep step;
+  step.line = line;
+  step.row = RowOf("SDN");
+  if (assign.source == AssignStep::Source::Counter) {
+    step.action = StepAction::AssignCounter;
+    step.counterPath = assign.path;
+  } else {
+    step.action = StepAction::AssignAsk;
+    step.question = assign.question;
+    step.questionTimeoutMs = assign.timeoutMs;
+  }
+  return step;
+}
+
+RunStep AskStepOf(const AskStep& ask, int line) {
+  RunStep step;
+  step.line = line;
+  step.question = ask.question;
+  step.questionTimeoutMs = ask.timeoutMs;
+  if (ask.kind == AskStep::Kind::YesNo) {
+    step.action = StepAction::AskYesNo;
+  } else {
+    step.action = StepAction::AskValue;
+    step.measure = LimitsOf(ask.measure);
+  }
+  return step;
+}
+
 }  // namespace
 
 std::size_t MaxScriptFileBytes() { return kMaxScriptBytes; }
 
-std::variant<std::vector<RunStep>, UsageError> StepsFromScript(std::string_view text) {
+std::variant<ScriptPlan, UsageError> StepsFromScript(std::string_view text) {
   auto parsed = ParseScript(text);
   if (const auto* error = std::get_if<ScriptError>(&parsed)) return UsageError{ErrorText(*error)};
   static const ParamKindList kinds = BuildParamKinds();
-  std::vector<RunStep> steps;
-  for (const Step& s : std::get<Script>(parsed).steps) {
+  const Script& script = std::get<Script>(parsed);
+  ScriptPlan plan;
+  plan.name = script.name;
+  plan.reconnect = script.reconnect;
+  std::vector<RunStep>& steps = plan.steps;
+  for (const Step& s : script.steps) {
     if (const auto* wait = std::get_if<WaitStep>(&s.what)) {
       RunStep step;
       step.line = s.line;
@@ -35,8 +81,21 @@ std::variant<std::vector<RunStep>, UsageError> StepsFromScript(std::string_view 
       steps.push_back(std::move(step));
       continue;
     }
+    if (std::holds_alternative<IdentifyStep>(s.what)) {
+      steps.push_back(IdentityStep(s.line));
+      continue;
+    }
+    if (const auto* assign = std::get_if<AssignStep>(&s.what)) {
+      steps.push_back(AssignStepOf(*assign, s.line));
+      continue;
+    }
+    if (const auto* ask = std::get_if<AskStep>(&s.what)) {
+      steps.push_back(AskStepOf(*ask, s.line));
+      continue;
+    }
     const auto& command = std::get<CommandStep>(s.what);
     RunStep step = CommandStepOf(command.command, s.line);
+    if (command.measure) step.measure = LimitsOf(*command.measure);
     if (command.expect) {
       step.expect = command.expect->written;
       const auto expectation = std::make_shared<const Expectation>(*command.expect);
@@ -47,7 +106,7 @@ std::variant<std::vector<RunStep>, UsageError> StepsFromScript(std::string_view 
     }
     steps.push_back(std::move(step));
   }
-  return steps;
+  return plan;
 }
 
 std::variant<std::vector<RunStep>, UsageError> StepsFromWords(

@@ -15,7 +15,14 @@ namespace zmt::ctl {
 // Read one byte past this, so a script that is too big is told so.
 std::size_t MaxScriptFileBytes();
 
-std::variant<std::vector<RunStep>, UsageError> StepsFromScript(std::string_view text);
+// A script's steps with what it says of the whole plan.
+struct ScriptPlan {
+  std::vector<RunStep> steps;
+  std::string name;  // "plan NAME"; empty when it has none
+  bool reconnect = false;
+};
+
+std::variant<ScriptPlan, UsageError> StepsFromScript(std::string_view text);
 std::variant<std::vector<RunStep>, UsageError> StepsFromWords(
     const std::vector<std::string>& words);
 

@@ -64,6 +64,7 @@ DeviceRun::DeviceRun(Port& port, Scheduler& scheduler, Clock clock, DeviceIdenti
 
 DeviceRun::~DeviceRun() {
   CancelWait();
+  WithdrawQuestion();
   port_.SetOnTriggerAvail(nullptr);
   port_.SetOnLinkLost(nullptr);
 }
@@ -118,10 +119,20 @@ void DeviceRun::Interrupt() {
       const RunStep& step = plan_.steps[step_ - 1];
       Record record = Base(RecordEvent::Command);
       record.line = step.line;
-      record.command = step.wire;
+      record.command = sentWire_;
       record.expect = step.expect;
       record.verdict = Verdict::Interrupted;
       record.elapsedMs = clock_() - sentAt_;
+      Emit(std::move(record));
+      Leave();
+      return;
+    }
+    case Phase::Asking: {
+      WithdrawQuestion();
+      Record record = Base(RecordEvent::Command);
+      record.line = plan_.steps[step_ - 1].line;
+      record.verdict = Verdict::Interrupted;
+      record.detail = run_texts::kInterruptedAsking;
       Emit(std::move(record));
       Leave();
       return;
@@ -419,13 +430,30 @@ void DeviceRun::NextStep() {
     });
     return;
   }
-  SendCommand(step);
+  switch (step.action) {
+    case StepAction::Command:
+    case StepAction::Identify:
+      SendCommand(step);
+      return;
+    case StepAction::AssignCounter:
+      TakeFromCounter(clock_());
+      return;
+    case StepAction::AssignAsk:
+    case StepAction::AskYesNo:
+    case StepAction::AskValue:
+      AskOperator(step);
+      return;
+  }
 }
 
-void DeviceRun::SendCommand(const RunStep& step) {
+void DeviceRun::SendCommand(const RunStep& step) { Send(step.row, step.wire); }
+
+void DeviceRun::Send(int row, std::string wire) {
   phase_ = Phase::Answering;
   sentAt_ = clock_();
-  if (!Write(step.wire, step.wire)) return;
+  sentRow_ = row;
+  sentWire_ = std::move(wire);
+  if (!Write(sentWire_, sentWire_)) return;
   After(plan_.answerTimeoutMs, [this] { Answered(std::nullopt); });
 }
 
@@ -434,7 +462,7 @@ void DeviceRun::Answered(std::optional<std::string_view> line, bool wasCut) {
   const RunStep& step = plan_.steps[step_ - 1];
   Record record = Base(RecordEvent::Command);
   record.line = step.line;
-  record.command = step.wire;
+  record.command = sentWire_;
   record.expect = step.expect;
   record.elapsedMs = clock_() - sentAt_;
   if (wasCut || (!line && (cut_ || dropped_))) {
@@ -453,7 +481,7 @@ void DeviceRun::Answered(std::optional<std::string_view> line, bool wasCut) {
       record.verdict = Verdict::Refused;
     } else {
       try {
-        const char* format = Commands.at(static_cast<std::size_t>(step.row)).answerFormat;
+        const char* format = Commands.at(static_cast<std::size_t>(sentRow_)).answerFormat;
         record.answer = DecodeAnswer(*line, format, Kinds()).text;
       } catch (const std::exception& error) {
         record.verdict = Verdict::Failed;
@@ -479,9 +507,23 @@ void DeviceRun::Answered(std::optional<std::string_view> line, bool wasCut) {
       record.detail.clear();
     }
   }
+  if (step.measure && step.action == StepAction::Command) JudgeMeasurement(step, record);
+  const bool identity = step.action != StepAction::Command;
+  const bool carryOn = !identity || AfterIdentityAnswer(record);
   const Verdict verdict = record.verdict;
   Emit(std::move(record));
   if (phase_ == Phase::Done) return;
+  if (identity) {
+    if (!carryOn) {
+      Leave();
+    } else if (assigning_ == Assigning::ReadingBack) {
+      Send(RowOf("GDN"), kReadIdentifierCommand);
+    } else {
+      phase_ = Phase::Running;
+      NextStep();
+    }
+    return;
+  }
   if (verdict == Verdict::NoAnswer || (verdict != Verdict::Ok && plan_.stopOnFail)) {
     Leave();
   } else {
@@ -523,6 +565,7 @@ void DeviceRun::Leave() {
 void DeviceRun::Finish() {
   if (phase_ == Phase::Done) return;
   CancelWait();
+  WithdrawQuestion();
   phase_ = Phase::Done;
   records_.End();
   // Closed and told from the event loop: this may be running inside the
@@ -608,6 +651,7 @@ Record DeviceRun::Base(RecordEvent event) const {
   record.device = identity_.link;
   record.label = identity_.label;
   record.address = identity_.address;
+  record.identifier = identifier_;
   record.pass = pass_;
   record.event = event;
   return record;

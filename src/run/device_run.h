@@ -47,7 +47,20 @@ class DeviceRun {
   int ExitClass() const { return worst_; }
 
  private:
-  enum class Phase { Idle, Requesting, Running, Answering, Waiting, Leaving, Reconnecting, Done };
+  // Asking: a question waits for the operator.
+  enum class Phase {
+    Idle,
+    Requesting,
+    Running,
+    Answering,
+    Waiting,
+    Asking,
+    Leaving,
+    Reconnecting,
+    Done
+  };
+  // Where an assign step is: the number is being written, or read back.
+  enum class Assigning { No, Setting, ReadingBack };
 
   void OnData(Port& cp, std::uint16_t count);
   // Cuts the lines of what was appended to rx_ from `from` on.
@@ -75,7 +88,20 @@ class DeviceRun {
 
   void NextStep();
   void SendCommand(const RunStep& step);
+  void Send(int row, std::string wire);
   void Answered(std::optional<std::string_view> line, bool wasCut = false);
+  // The plan's steps beyond a command: run/device_run_plan.cpp.
+  void JudgeMeasurement(const RunStep& step, Record& record) const;
+  // Whether the answer carried on the run (an identity step that did not
+  // hold ends it).
+  bool AfterIdentityAnswer(Record& record);
+  void TakeFromCounter(std::int64_t since);
+  void AskOperator(const RunStep& step);
+  void OnReply(OperatorReply reply);
+  void Assign(std::uint32_t identifier);
+  void WithdrawQuestion();
+  // Goes on with the plan after a step that was not a command's answer.
+  void Continue(Verdict verdict);
   void Leave();
   void Finish();
 
@@ -120,6 +146,12 @@ class DeviceRun {
   std::uint64_t writes_ = 0;
   int pass_ = 1;
   std::size_t step_ = 0;
+  int sentRow_ = -1;        // what the run waits to be answered
+  std::string sentWire_;    // as it went on the wire
+  std::string identifier_;  // the device's own, decimal; every record carries it once known
+  Assigning assigning_ = Assigning::No;
+  std::uint32_t assigned_ = 0;  // the number being given
+  OperatorQuestions::Id question_ = 0;
   std::int64_t passStart_ = 0;
   std::int64_t sentAt_ = 0;
   std::uint64_t waitGeneration_ = 0;

@@ -9,8 +9,28 @@
 #include <vector>
 
 #include "core/console_state.h"
+#include "run/operator_questions.h"
 
 namespace zmt {
+
+// What a step does when it is not a pause or a plain command.
+enum class StepAction {
+  Command,        // wire, checked by mismatch or held to measure
+  Identify,       // wire is GDN: its answer is the device's identifier from then on
+  AssignCounter,  // the next number of counterPath, written with SDN, read back with GDN
+  AssignAsk,      // the number the operator gives, written and read back likewise
+  AskYesNo,       // a question for the operator: yes holds
+  AskValue,       // a value the operator reads off an instrument, held to measure
+};
+
+// A value's name, unit and the limits it must lie within (inclusive).
+struct MeasureLimits {
+  std::string name;
+  std::string unit;
+  double low = 0;
+  double high = 0;
+  std::string written;  // the limits as the plan has them
+};
 
 struct RunStep {
   int line = 0;                        // in the script; 0 for the command line
@@ -21,6 +41,11 @@ struct RunStep {
   // Why the answer line (nothing: none came) does not meet the expectation;
   // nothing when it does. Empty function: no expectation.
   std::function<std::optional<std::string>(std::optional<std::string_view> line)> mismatch;
+  StepAction action = StepAction::Command;
+  std::optional<MeasureLimits> measure;  // Command (a numeric answer) and AskValue
+  std::string counterPath;               // AssignCounter
+  std::string question;                  // AssignAsk, AskYesNo, AskValue
+  std::int64_t questionTimeoutMs = 0;    // from when the operator is shown the question
 };
 
 struct RunPlan {
@@ -39,7 +64,15 @@ struct RunPlan {
   // lower-case hexadecimal, which tells two versions of one name apart.
   std::string planName;
   std::string planHash;
+  // Where the operator is asked; nothing: nobody answers, and every
+  // question ends without an answer.
+  OperatorQuestions* questions = nullptr;
 };
+
+// What identify and an assign's read-back send.
+inline constexpr const char* kReadIdentifierCommand = ":GDN;";
+// How long an assign waits for the counter file's lock that others hold.
+inline constexpr std::int64_t kCounterLockWaitMs = 30000;
 
 // The window's: how long a service request waits for "SS"/"SR".
 inline constexpr std::int64_t kServiceTimeoutMs = 6000;

@@ -9,6 +9,7 @@
 
 #include "core/integer_text.h"
 #include "core/utf8.h"
+#include "script/plan_statements.h"
 #include "script/script_texts.h"
 #include "script/words.h"
 
@@ -68,7 +69,8 @@ std::variant<Step, std::string> ParseWait(const std::vector<std::string_view>& w
   // The wait alternative is made in place: a finished WaitStep moved into
   // the Step made GCC 12, with the sanitizers, warn that the command
   // alternative's text might be read.
-  std::variant<CommandStep, WaitStep> what(std::in_place_type<WaitStep>, WaitStep{*ms});
+  std::variant<CommandStep, WaitStep, IdentifyStep, AssignStep, AskStep> what(
+      std::in_place_type<WaitStep>, WaitStep{*ms});
   return Step{0, std::move(what)};
 }
 
@@ -79,7 +81,7 @@ std::variant<Step, std::string> ParseCommand(const std::vector<std::string_view>
   if (at < words.size() && !IsWord(words[at], st::kExpectWord)) parameter = words[at++];
   auto planned = PlanCommand(words[0], parameter);
   if (auto* error = std::get_if<PlanError>(&planned)) return std::move(error->message);
-  CommandStep step{std::move(std::get<PlannedCommand>(planned)), std::nullopt};
+  CommandStep step{std::move(std::get<PlannedCommand>(planned)), std::nullopt, std::nullopt};
   if (at < words.size()) {
     if (!IsWord(words[at], st::kExpectWord)) {
       return std::string(words[0]) + ": " + st::kExtraWord + Quoted(words[at]) + ".";
@@ -120,7 +122,26 @@ std::variant<Script, ScriptError> ParseScript(std::string_view text) {
       }
     }
     if (words.empty()) continue;
-    auto step = IsWord(words[0], st::kWaitWord) ? ParseWait(words) : ParseCommand(words);
+    std::variant<Step, std::string> step;
+    if (auto planLine = ParsePlanLine(words, line)) {
+      if (auto* error = std::get_if<std::string>(&*planLine)) {
+        return ScriptError{number, std::move(*error)};
+      }
+      if (auto* declaration = std::get_if<Declaration>(&*planLine)) {
+        // Rules of the whole plan stand above its steps, each once, so that
+        // nobody reads a step as running under a rule written below it.
+        const bool named = declaration->name.has_value();
+        if (!script.steps.empty() || (named ? !script.name.empty() : script.reconnect)) {
+          return ScriptError{number, named ? st::kPlanPlace : st::kReconnectPlace};
+        }
+        if (named) script.name = std::move(*declaration->name);
+        script.reconnect = script.reconnect || declaration->reconnect;
+        continue;
+      }
+      step = std::get<Step>(std::move(*planLine));
+    } else {
+      step = IsWord(words[0], st::kWaitWord) ? ParseWait(words) : ParseCommand(words);
+    }
     if (auto* error = std::get_if<std::string>(&step))
       return ScriptError{number, std::move(*error)};
     if (script.steps.size() == kMaxScriptSteps) {

@@ -71,4 +71,49 @@ inline constexpr const char* kExtraWord =
 inline constexpr const char* kCannotOpen = "A szkript nem nyitható meg: ";
 inline constexpr const char* kCannotRead = "A szkript nem olvasható: ";
 
+// The plan's statements.
+inline constexpr const char* kQuoteUnclosed =
+    "hiányzik a záró idézőjel: az idézőjelek közti szöveg a sor végéig sem ért véget.";
+inline constexpr const char* kQuoteNotAlone = "a záró idézőjel után szóköz kell: ";
+inline constexpr const char* kPlanWord = "plan";
+inline constexpr const char* kReconnectWord = "reconnect";
+inline constexpr const char* kIdentifyWord = "identify";
+inline constexpr const char* kAssignWord = "assign";
+inline constexpr const char* kAskWord = "ask";
+inline constexpr const char* kMeasureWord = "measure";
+inline constexpr const char* kTimeoutWord = "timeout";
+inline constexpr const char* kExtra = ": fölösleges szó a sor végén: ";
+inline constexpr const char* kPlanMissing =
+    "plan: hiányzik a terv neve (egy szó, vagy idézőjelek között több).";
+inline constexpr const char* kPlanPlace =
+    "plan: a terv neve csak egyszer állhat, és az első lépés előtt.";
+inline constexpr const char* kReconnectPlace =
+    "reconnect: csak egyszer állhat, és az első lépés előtt.";
+inline constexpr const char* kEmptyText = ": üres szöveg; írjon valamit az idézőjelek közé.";
+inline constexpr const char* kMeasureUsage =
+    "measure: név, mértékegység és határok kellenek utána, például: VDD measure "
+    "\"Tápfeszültség\" mV 3000..3600.";
+inline constexpr const char* kMeasureNotNumeric =
+    "measure: csak számot adó válasz mérhető; mérhető parancsok: ";
+inline constexpr const char* kMeasureAndExpect =
+    "measure: a mérés maga ellenőrzi a határokat, expect nem állhat mellette.";
+inline constexpr const char* kUnknownUnit = "ismeretlen mértékegység: ";
+inline constexpr const char* kKnownUnits = "; ismert mértékegységek: ";
+inline constexpr const char* kBadLimits =
+    " nem jó határ; két szám kell A..B alakban (egész vagy tizedes, ponttal vagy vesszővel), "
+    "például 3000..3600 vagy 8,5..12.";
+inline constexpr const char* kLimitsReversed =
+    " fordított határok: az alsó határ (elöl) nem lehet nagyobb a felsőnél.";
+inline constexpr const char* kIdentifyExtra = "identify: utána nem állhat más: ";
+inline constexpr const char* kAssignUsage =
+    "assign: utána counter FÁJL vagy ask \"KÉRDÉS\" állhat, például: assign counter "
+    "/srv/zmt/szamlalo.txt.";
+inline constexpr const char* kAskUsage =
+    "ask: utána yesno \"KÉRDÉS\" vagy value NÉV EGYSÉG A..B \"KÉRDÉS\" állhat, "
+    "például: ask yesno \"Világít a LED?\".";
+inline constexpr const char* kTimeoutBad =
+    "timeout: 1 és 3600 közötti egész szám kell (másodperc), ez nem: ";
+inline constexpr const char* kTimeoutMissing =
+    "timeout: hiányzik az idő; 1 és 3600 közötti egész szám kell (másodperc).";
+
 }  // namespace zmt::script_texts

@@ -246,3 +246,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace zmt::ctl
+
+namespace zmt::ctl {
+namespace {
+
+TEST(CtlSetup, APlansNameAndReconnectReachTheRunPlan) {
+  Inputs in;
+  in.options.tcp = "bench-7";
+  in.options.address = "1";
+  in.options.script = "terv.txt";
+  in.files["terv.txt"] = "plan \"Végső ellenőrzés\"\nreconnect\nidentify\n";
+  const RunSetup setup = Made(in);
+  EXPECT_EQ(setup.plan.planName, "Végső ellenőrzés");
+  EXPECT_TRUE(setup.plan.reconnect);
+  ASSERT_EQ(setup.plan.steps.size(), 1u);
+  EXPECT_EQ(setup.plan.steps[0].action, StepAction::Identify);
+  EXPECT_EQ(setup.plan.steps[0].wire, ":GDN;");
+}
+
+}  // namespace
+}  // namespace zmt::ctl

@@ -1,6 +1,7 @@
 // zmtctl as a process against the device simulator, over TCP and over its
 // pseudo-terminal, and against a scripted peer for the exact bytes.
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -40,6 +41,9 @@ class Zmtctl {
     env.remove("ZMT_ACCESS_CODE");
     if (!accessCode.isEmpty()) env.insert("ZMT_ACCESS_CODE", accessCode);
     process_.setProcessEnvironment(env);
+    // No controlling terminal, wherever the tests run: a plan's questions
+    // must never wait on the developer's.
+    process_.setChildProcessModifier([] { ::setsid(); });
     // An empty settings file of the test's own: the developer's is not read.
     const std::string settings = dir.Write("zmtteszt.ini", "");
     process_.start(QStringLiteral(ZMTCTL_PATH),
@@ -502,6 +506,86 @@ class ZmtctlProcess : public QObject {
     QVERIFY(sim.Logged(":NORM; -> N"));
     QCOMPARE(sim.Log().count(":NORM;"), 1);
     QVERIFY(!sim.Log().contains(":VER;"));
+  }
+
+  // Two devices at once, each given its identifier from the counter file
+  // and asked by the operator, who answers from a pipe; the questions come
+  // one at a time and name their device.
+  void aPlanAsksTheOperatorAndNumbersTheDevices() {
+    TempDir dir;
+    Simulator farm({"--devices", "2"});
+    const std::string counter = dir.Write("szamlalo.txt", "500\n");
+    const std::string plan =
+        dir.Write("terv.txt",
+                  "plan \"Próba\"\n"
+                  "assign counter " +
+                      counter +
+                      "\n"
+                      "VDD measure \"Tápfeszültség\" mV 3000..3600\n"
+                      "ask yesno \"Világít a LED?\" timeout 30\n"
+                      "CR expect ok\n"
+                      "ask value \"Kimenő teljesítmény\" dBm 8..12 \"Mennyi?\" timeout 30\n");
+    std::string devices = "link,address,label\n";
+    for (int i = 0; i < 2; ++i) {
+      devices += "tcp:127.0.0.1:" + std::to_string(farm.PortOf(i)) + "," + std::to_string(i) +
+                 ",eszköz" + std::to_string(i) + "\n";
+    }
+    const std::string file = dir.Write("bench.csv", devices);
+    // Whichever device asks first, a line that is no answer for a question
+    // is asked again, and the next one is: each question takes at most two.
+    Zmtctl run(dir,
+               {"--devices", QString::fromStdString(file), "-j", "2", "--json", "--script",
+                QString::fromStdString(plan)},
+               {}, "talán\nigen\n9,5 dBm\nigen\n9,5 dBm\nigen\n9,5 dBm\nigen\n9,5 dBm\n");
+    QVERIFY(run.Finish());
+    QVERIFY2(run.ExitCode() == 0, run.Err().constData());
+    QMap<QString, QStringList> byLabel;
+    for (const QJsonObject& r : run.Records()) {
+      byLabel[r["label"].toString()] << r["event"].toString() + " " + r["verdict"].toString();
+    }
+    const QStringList steps{"service-in ok", "command ok", "command ok", "command ok",
+                            "command ok",    "command ok", "command ok", "service-out ok"};
+    QCOMPARE(byLabel["eszköz0"], steps);
+    QCOMPARE(byLabel["eszköz1"], steps);
+    // Each number given once, written and read back.
+    QCOMPARE(dir.Read("szamlalo.txt"), std::string("502\n"));
+    QVERIFY(farm.Logged("-> 000001F4") && farm.Logged("-> 000001F5"));
+    const QString err = QString::fromUtf8(run.Err());
+    QVERIFY2(err.contains("Nem értelmezhető válasz: „talán”"), run.Err().constData());
+    QVERIFY(err.count("Világít a LED? (igen/nem; 30 s): ") >= 2);
+    QVERIFY(err.count("Mennyi? (szám, dBm; 30 s): ") >= 2);
+    for (int i = 0; i < 2; ++i) {
+      QVERIFY(err.contains(
+          QString("[eszköz%1 | tcp:127.0.0.1:%2 | azonosító: 50").arg(i).arg(farm.PortOf(i))));
+    }
+  }
+
+  // Nobody to answer: a closed standard input ends the questions at once,
+  // without their timeouts, as errors; a plan read from standard input
+  // would take its answers from a terminal, which a test has none of.
+  void questionsWithoutAnyoneToAnswerEndAsErrorsAtOnce_data() {
+    QTest::addColumn<bool>("planOnStandardInput");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("closed standard input") << false << "A válaszok bemenete lezárult";
+    QTest::newRow("no terminal") << true << "terminál nem nyitható meg";
+  }
+  void questionsWithoutAnyoneToAnswerEndAsErrorsAtOnce() {
+    QFETCH(bool, planOnStandardInput);
+    QFETCH(QString, says);
+    TempDir dir;
+    Simulator sim;
+    const std::string text = "ask yesno \"Világít a LED?\" timeout 3600\nVER expect 01.07\n";
+    const std::string plan = dir.Write("terv.txt", text);
+    // Finish()'s half a minute is far below the question's hour.
+    Zmtctl run(dir,
+               {"--tcp", Tcp(sim.Port()), "--address", "0", "--json", "--script",
+                planOnStandardInput ? QString("-") : QString::fromStdString(plan)},
+               {}, planOnStandardInput ? QByteArray::fromStdString(text) : QByteArray());
+    QVERIFY(run.Finish());
+    QCOMPARE(run.ExitCode(), 2);
+    QCOMPARE(run.Verdicts(),
+             (QStringList{"service-in ok", "command no-answer", "command ok", "service-out ok"}));
+    QVERIFY2(QString::fromUtf8(run.Err()).contains(says), run.Err().constData());
   }
 
   void aSilentAndARefusingDeviceAmongHealthyOnes() {
