@@ -4,6 +4,7 @@
 #include "console/settings_location.h"
 #include "core/texts.h"
 #include "graph/log_reading.h"
+#include "history/history_location.h"
 
 namespace zmt {
 namespace {
@@ -36,6 +37,7 @@ ConsoleApp::ConsoleApp(std::unique_ptr<IniDocument> settings,
       form1_(ControlsInUse(), PortInUse(), std::move(settings)) {
   presenter_.SetParent(&window_);
   window_.SetOnGraphRequested([this] { OpenGraph(); });
+  window_.SetOnHistoryRequested([this] { OpenHistory(); });
   if (recording_) window_.SetMenuBox(recording_->Controls().box);
   // The graph is made at the first reading, not at start-up, and keeps every
   // reading from then on, so opening it later shows what came before.
@@ -62,6 +64,30 @@ void ConsoleApp::OpenGraph() {
   graph_->show();
   graph_->raise();
   graph_->activateWindow();
+}
+
+void ConsoleApp::OpenHistory() {
+  if (!history_) {
+    history_ =
+        new HistoryWindow(guard_,
+                          history::HistoryPath(std::nullopt, ReadHistorySetting(*form1_.IniFile),
+                                               history::HistoryEnvironment::OfProcess()),
+                          &window_);
+  }
+  // Read again at each opening: runs stored since then show too.
+  if (!deviceIdentifier_.empty()) {
+    history_->SetIdentifier(deviceIdentifier_);
+  } else {
+    history_->Refresh();
+  }
+  history_->show();
+  history_->raise();
+  history_->activateWindow();
+}
+
+void ConsoleApp::SetHistoryIdentifier(const std::string& identifier) {
+  deviceIdentifier_ = identifier;
+  if (history_) history_->SetIdentifier(identifier);
 }
 
 void ConsoleApp::PressSendForGraph() {

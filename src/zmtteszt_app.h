@@ -15,6 +15,7 @@
 #include "event/qt/qt_own_texts.h"
 #include "event/qt/qt_scheduler.h"
 #include "graph/qt/graph_window.h"
+#include "history/qt/history_window.h"
 #include "link/qt/qt_port.h"
 #include "session/session_recording.h"
 #include "zmt_zered.h"
@@ -35,6 +36,11 @@ class ConsoleApp {
   ErrorReporter& Reporter() { return reporter_; }
   // Null until the first reading reaches the log or the log's menu opens it.
   GraphWindow* Graph() { return graph_; }
+  // Null until the log's menu first opens it.
+  HistoryWindow* History() { return history_; }
+  // The identifier read from the device: the history window shows its runs
+  // (at once when open, else when next opened).
+  void SetHistoryIdentifier(const std::string& identifier);
   // Null when the console keeps no record.
   SessionRecording* Recording() { return recording_.get(); }
 
@@ -52,6 +58,9 @@ class ConsoleApp {
   void MakeGraph();
   void PressSendForGraph();
   void StopGraphPolling(const char* why);
+  // The history window: made the first time the log's menu asks for it,
+  // reading the file the settings name, as zmtctl does.
+  void OpenHistory();
 
   QtOwnTexts qtOwnTexts_;  // before any widget
   QtScheduler scheduler_;
@@ -64,6 +73,9 @@ class ConsoleApp {
   TForm1 form1_;
   QPointer<GraphWindow> graph_;  // the main window owns it
   bool serviceAtLastPress_ = false;
+
+  QPointer<HistoryWindow> history_;  // the main window owns it
+  std::string deviceIdentifier_;     // read from the device; empty until then
 };
 
 }  // namespace zmt
