@@ -74,15 +74,15 @@ void ConsoleApp::OpenHistory() {
                                                history::HistoryEnvironment::OfProcess()),
                           &window_);
   }
+  history_->show();
+  history_->raise();
+  history_->activateWindow();
   // Read again at each opening: runs stored since then show too.
   if (!deviceIdentifier_.empty()) {
     history_->SetIdentifier(deviceIdentifier_);
   } else {
     history_->Refresh();
   }
-  history_->show();
-  history_->raise();
-  history_->activateWindow();
 }
 
 void ConsoleApp::SetHistoryIdentifier(const std::string& identifier) {

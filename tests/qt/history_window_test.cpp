@@ -194,6 +194,14 @@ class HistoryWindowTest : public QObject, test_support::StartedConsole {
     Store(path, {test_support::SampleVerdict("7654321", kStartMs + 120'000, 0)});
     Find<QPushButton>(*window, "btnRefresh")->click();
     QCOMPARE(Starts(), (QStringList{"2026-12-17 10:02:00", "2026-12-17 10:01:00"}));
+
+    // An identifier read while the window is closed is the one it shows when
+    // opened again.
+    window->close();
+    app->SetHistoryIdentifier("1234567");
+    QCOMPARE(OpenHistory(), window);
+    QCOMPARE(Find<QLineEdit>(*window, "edtIdentifier")->text(), QStringLiteral("1234567"));
+    QCOMPARE(Runs()->rowCount(), 2);
   }
 
   void whatCannotBeReadIsALineInTheWindowAndTheFileIsLeftAsItWas_data() {

@@ -116,7 +116,7 @@ HistoryWindow::HistoryWindow(HandlerGuard& guard, std::optional<std::string> dat
 
 void HistoryWindow::SetIdentifier(const std::string& identifier) {
   identifier_->setText(ToQt(history::IdentifierOf(identifier)));
-  Refresh();
+  if (isVisible()) Refresh();
 }
 
 std::string HistoryWindow::Identifier() const { return FromQt(identifier_->text()); }

@@ -27,7 +27,8 @@ class HistoryWindow : public QWidget {
                 QWidget* parent = nullptr);
 
   // The device's own identifier, once the console has read it: written
-  // into the field and its runs read at once.
+  // into the field, and its runs read at once while the window shows (a
+  // closed window reads when it is opened again).
   void SetIdentifier(const std::string& identifier);
   std::string Identifier() const;
   // Reads the field's device's runs again.
