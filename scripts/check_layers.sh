@@ -40,12 +40,13 @@ rules=(
   "script               core protocol script"
   "run                  core event protocol record run"
   "history              core record history"
+  "history/qt           core event console history"
   "ctl                  core event protocol link console record script run history ctl"
   "ctl/qt               core event protocol link console record script run history ctl"
   "zmt_zered            core protocol link console zmt_zered.h"
   "zmtctl               core event link console record script run history ctl"
   "zmtteszt             core event console zmtteszt_app.h"
-  "zmtteszt_app         core event protocol link console graph session zmt_zered.h zmtteszt_app.h"
+  "zmtteszt_app         core event protocol link console graph session history zmt_zered.h zmtteszt_app.h"
 )
 for rule in "${rules[@]}"; do
   read -r place allowed <<<"$rule"
@@ -77,14 +78,15 @@ flag "Qt headers outside the Qt layer:" \
 # A room's name in an include also admits its qt/ and headless/ folders, so
 # these are checked apart: toolkit code only from the qt/ folders and the
 # start-up files, headless stand-ins only from the headless/ folders, and
-# window code (console/qt, graph/qt) only in the window's own start-up.
+# window code (console/qt, graph/qt, history/qt) only in the window's own
+# start-up.
 reach() { grep -rnE "^#include \"$1" . | grep -vE "$2" || true; }
 flag "toolkit code outside the Qt layer:" \
   "$(reach '[a-z_]+/qt/' '^\./[a-z_]+/qt/|^\./(zmtteszt|zmtteszt_app|zmtctl)\.(cpp|h):')"
 flag "headless stand-ins outside the headless folders:" \
   "$(reach '[a-z_]+/headless/' '^\./[a-z_]+/headless/')"
 flag "window code outside the window's own folders:" \
-  "$(reach '(console|graph)/qt/' '^\./(console|graph)/qt/|^\./(zmtteszt|zmtteszt_app)\.(cpp|h):')"
+  "$(reach '(console|graph|history)/qt/' '^\./(console|graph|history)/qt/|^\./(zmtteszt|zmtteszt_app)\.(cpp|h):')"
 
 [ $status -eq 0 ] && echo "layers: every include stays within its layer"
 exit $status

@@ -5,6 +5,7 @@
 #include "core/texts.h"
 #include "graph/series_reading.h"
 #include "protocol/reading.h"
+#include "history/history_location.h"
 
 namespace zmt {
 namespace {
@@ -37,6 +38,7 @@ ConsoleApp::ConsoleApp(std::unique_ptr<IniDocument> settings,
       form1_(ControlsInUse(), PortInUse(), std::move(settings)) {
   presenter_.SetParent(&window_);
   window_.SetOnGraphRequested([this] { OpenGraph(); });
+  window_.SetOnHistoryRequested([this] { OpenHistory(); });
   if (recording_) window_.SetMenuBox(recording_->Controls().box);
   form1_.SetOnReading([this](const Reading& reading) { OnReading(reading); });
   form1_.SetOnLinkLost([this] { OnLinkLost(); });
@@ -67,6 +69,8 @@ void ConsoleApp::OpenGraph() {
 void ConsoleApp::OnReading(const Reading& reading) {
   pollGate_.OnReading(reading);
   if (recording_) recording_->TellReading(reading);
+  // The history window follows the device the window talks to.
+  if (auto identifier = IdentifierOf(reading)) SetHistoryIdentifier(*identifier);
   // The graph is made at the first reading, not at start-up, and keeps every
   // reading from then on, so opening it later shows what came before.
   const auto series = SeriesReadingOf(reading);
@@ -82,6 +86,28 @@ void ConsoleApp::OnLinkLost() {
 bool ConsoleApp::LinkEndedByItself() {
   const FormControls& c = form1_.Controls();
   return !port_.Open() && (c.chkTcp.Checked() || c.chkCom.Checked());
+void ConsoleApp::OpenHistory() {
+  if (!history_) {
+    history_ =
+        new HistoryWindow(guard_,
+                          history::HistoryPath(std::nullopt, ReadHistorySetting(*form1_.IniFile),
+                                               history::HistoryEnvironment::OfProcess()),
+                          &window_);
+  }
+  history_->show();
+  history_->raise();
+  history_->activateWindow();
+  // Read again at each opening: runs stored since then show too.
+  if (!deviceIdentifier_.empty()) {
+    history_->SetIdentifier(deviceIdentifier_);
+  } else {
+    history_->Refresh();
+  }
+}
+
+void ConsoleApp::SetHistoryIdentifier(const std::string& identifier) {
+  deviceIdentifier_ = identifier;
+  if (history_) history_->SetIdentifier(identifier);
 }
 
 void ConsoleApp::PressSendForGraph() {

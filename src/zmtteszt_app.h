@@ -16,6 +16,7 @@
 #include "event/qt/qt_scheduler.h"
 #include "graph/poll_gate.h"
 #include "graph/qt/graph_window.h"
+#include "history/qt/history_window.h"
 #include "link/qt/qt_port.h"
 #include "session/session_recording.h"
 #include "zmt_zered.h"
@@ -36,6 +37,11 @@ class ConsoleApp {
   ErrorReporter& Reporter() { return reporter_; }
   // Null until the first reading reaches the log or the log's menu opens it.
   GraphWindow* Graph() { return graph_; }
+  // Null until the log's menu first opens it.
+  HistoryWindow* History() { return history_; }
+  // The identifier read from the device: the history window shows its runs
+  // (at once when open, else when next opened).
+  void SetHistoryIdentifier(const std::string& identifier);
   // Null when the console keeps no record.
   SessionRecording* Recording() { return recording_.get(); }
 
@@ -58,6 +64,9 @@ class ConsoleApp {
   // The port is closed while its link's box is still ticked: the link
   // ended by itself, and its loss may not be told yet.
   bool LinkEndedByItself();
+  // The history window: made the first time the log's menu asks for it,
+  // reading the file the settings name, as zmtctl does.
+  void OpenHistory();
 
   QtOwnTexts qtOwnTexts_;  // before any widget
   QtScheduler scheduler_;
@@ -70,6 +79,9 @@ class ConsoleApp {
   TForm1 form1_;
   QPointer<GraphWindow> graph_;  // the main window owns it
   PollGate pollGate_;
+
+  QPointer<HistoryWindow> history_;  // the main window owns it
+  std::string deviceIdentifier_;     // read from the device; empty until then
 };
 
 }  // namespace zmt

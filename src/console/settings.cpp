@@ -44,6 +44,10 @@ std::optional<std::string> RecordPathInUse(const std::optional<std::string>& opt
   return option ? option : ReadRecordPath(file);
 }
 
+std::string ReadHistorySetting(const IniDocument& file) {
+  return file.ReadText(kHistorySection, "path", "");
+}
+
 void SaveSettings(const FormControls& c, IniDocument& file) {
   file.SetInteger(kSettingsSection, "COMNUM", c.cbCom.ItemIndex());
   file.SetInteger(kSettingsSection, "COMBAUD", c.cbBaud.ItemIndex());

@@ -13,6 +13,7 @@ inline constexpr const char* kSettingsSection = "COMMUNICATION";
 inline constexpr const char* kPortsSection = "PORTS";
 inline constexpr const char* kServiceSection = "SERVICE";
 inline constexpr const char* kRecordSection = "RECORD";
+inline constexpr const char* kHistorySection = "HISTORY";
 
 void LoadSettings(const FormControls& c, const IniDocument& file);
 // Which device each COM number opens ("PORTS", COM1..COM4; empty where the
@@ -28,6 +29,9 @@ std::optional<std::string> ReadRecordPath(const IniDocument& file);
 // The record the console keeps: --record wins over the settings file.
 std::optional<std::string> RecordPathInUse(const std::optional<std::string>& option,
                                            const IniDocument& file);
+// The bench's history file as the settings file names it ("HISTORY", path):
+// a path, "off", or empty for the default place. Kept by hand, never written.
+std::string ReadHistorySetting(const IniDocument& file);
 // Writes the five keys in order, in one save of the file; raises when it
 // cannot be written.
 void SaveSettings(const FormControls& c, IniDocument& file);

@@ -204,6 +204,7 @@ inline constexpr const char* kLogMenuName = "A napló helyi menüje";
 inline constexpr const char* kAnswerMenuName = "A fogadott válasz helyi menüje";
 inline constexpr const char* kLogMenuSave = "Napló mentése…";
 inline constexpr const char* kLogMenuGraph = "Grafikon…";
+inline constexpr const char* kLogMenuHistory = "Az eszköz előzményei…";
 inline constexpr const char* kSaveLogTitle = "Napló mentése";
 inline constexpr const char* kSaveLogTextFiles = "Szövegfájl (*.txt)";
 inline constexpr const char* kSaveLogAllFiles = "Minden fájl (*)";

@@ -132,10 +132,12 @@ class LogMenuTest : public QObject, test_support::StartedConsole {
   void theLogMenuHoldsQtsEntriesInHungarianThenSaving() {
     QFETCH(int, reason);
     QMenu* menu = OpenMenu(QContextMenuEvent::Reason(reason));
-    // The console gives the window its graph, so the menu offers it.
+    // The console gives the window its graph and the device's history, so
+    // the menu offers them.
     const QStringList expected =
         kStandardEntries + QStringList{QStringLiteral("-"), QString::fromUtf8(texts::kLogMenuSave),
-                                       QString::fromUtf8(texts::kLogMenuGraph)};
+                                       QString::fromUtf8(texts::kLogMenuGraph),
+                                       QString::fromUtf8(texts::kLogMenuHistory)};
     QCOMPARE(Entries(menu), expected);
   }
 
@@ -145,7 +147,8 @@ class LogMenuTest : public QObject, test_support::StartedConsole {
     QMenu* menu = OpenMenu();
     const QStringList expected =
         kStandardEntries + QStringList{QStringLiteral("-"), QString::fromUtf8(texts::kLogMenuSave),
-                                       QString::fromUtf8(texts::kLogMenuGraph)};
+                                       QString::fromUtf8(texts::kLogMenuGraph),
+                                       QString::fromUtf8(texts::kLogMenuHistory)};
     QCOMPARE(Entries(menu), expected);
     Entry(menu, "showGraph")->trigger();
     menu->close();

@@ -57,6 +57,16 @@ void LogMenu::Popup(const QPoint& at) {
         },
         Qt::QueuedConnection);
   }
+  if (onHistory_) {
+    QAction* history = menu->addAction(ToQt(texts::kLogMenuHistory));
+    history->setObjectName(QStringLiteral("showHistory"));
+    connect(
+        history, &QAction::triggered, this,
+        [this] {
+          if (onHistory_) guard_.Run(onHistory_);
+        },
+        Qt::QueuedConnection);
+  }
   menu->popup(at);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The log's context menu: Qt's own entries for the text (Hungarian, see
 // QtOwnTexts), then saving the log to a file and, once the window has been
-// given somewhere to show it, the graph. Opened by the mouse, the Menu key
-// and Shift+F10 alike.
+// given somewhere to show it, the graph and the device's history. Opened by
+// the mouse, the Menu key and Shift+F10 alike.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -24,6 +24,8 @@ class LogMenu : public QObject {
 
   // With none, the menu has no graph entry.
   void SetOnGraphRequested(std::function<void()> handler) { onGraph_ = std::move(handler); }
+  // With none, the menu has no history entry.
+  void SetOnHistoryRequested(std::function<void()> handler) { onHistory_ = std::move(handler); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +39,7 @@ class LogMenu : public QObject {
   MessageBox* box_;
   HandlerGuard& guard_;
   std::function<void()> onGraph_;
+  std::function<void()> onHistory_;
   QString folder_;  // where the last save went, offered again
 };
 

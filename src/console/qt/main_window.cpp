@@ -331,6 +331,10 @@ void MainWindow::SetOnGraphRequested(std::function<void()> handler) {
   logMenu_->SetOnGraphRequested(std::move(handler));
 }
 
+void MainWindow::SetOnHistoryRequested(std::function<void()> handler) {
+  logMenu_->SetOnHistoryRequested(std::move(handler));
+}
+
 void MainWindow::SetOnLogLine(std::function<void(const std::string&)> watcher) {
   adapters_->mmRecieve.SetOnAppend(std::move(watcher));
 }

@@ -39,6 +39,9 @@ class MainWindow : public QWidget, public Window {
   // What the log's "Grafikon…" entry opens; until one is given, the log's
   // menu has no such entry.
   void SetOnGraphRequested(std::function<void()> handler);
+  // What the log's "Az eszköz előzményei…" entry opens; until one is given,
+  // the log's menu has no such entry.
+  void SetOnHistoryRequested(std::function<void()> handler);
   // Told of every log line as it is appended.
   void SetOnLogLine(std::function<void(const std::string&)> watcher);
   // Runs before each of the window's boxes opens.
