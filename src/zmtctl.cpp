@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
 
   // The factory's server, if one is named: a URI that cannot be read is
   // said before any device is touched.
-  auto chosenServer = zmt::ctl::ChooseHistoryServer(options.history,
-                                                    zmt::ctl::SettingsHistoryServer(settings));
+  auto chosenServer =
+      zmt::ctl::ChooseHistoryServer(options.history, zmt::ctl::SettingsHistoryServer(settings));
   if (const auto* error = std::get_if<zmt::ctl::UsageError>(&chosenServer)) {
     return UsageFailure(error->message);
   }

@@ -12,11 +12,11 @@
 #include "ctl/ctl_settings.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/history_command_texts.h"
-#include "ctl/history_sync.h"
-#include "history/sqlite_store.h"
 #include "ctl/history_days.h"
+#include "ctl/history_sync.h"
 #include "ctl/input_file.h"
 #include "history/history_reader.h"
+#include "history/sqlite_store.h"
 #include "record/record_format.h"
 
 namespace zmt::ctl {
@@ -186,9 +186,9 @@ int Sync(const std::optional<std::string>& historyOption,
   }
   auto server = ChooseHistoryServer(historyOption, SettingsHistoryServer(settings));
   if (const auto* error = std::get_if<UsageError>(&server)) return Usage(context, error->message);
-  const auto path = history::HistoryPath(HistoryFileOption(historyOption),
-                                         ReadSettingsDefaults(settings).historyPath,
-                                         context.environment);
+  const auto path =
+      history::HistoryPath(HistoryFileOption(historyOption),
+                           ReadSettingsDefaults(settings).historyPath, context.environment);
   if (!path) return Usage(context, htexts::kHistoryOff);
   auto opened = history::SqliteStore::Open(*path);
   if (const auto* error = std::get_if<history::HistoryError>(&opened)) {
@@ -257,9 +257,9 @@ int RunHistoryCommand(const std::vector<std::string>& args, const HistoryCommand
     return Usage(context,
                  texts::kSettingsUnreadable + settingsPath + ": " + DescribeReadFailure(*failure));
   }
-  const auto path = history::HistoryPath(HistoryFileOption(value("history")),
-                                         ReadSettingsDefaults(settings).historyPath,
-                                         context.environment);
+  const auto path =
+      history::HistoryPath(HistoryFileOption(value("history")),
+                           ReadSettingsDefaults(settings).historyPath, context.environment);
   if (!path) return Usage(context, htexts::kHistoryOff);
 
   auto opened = history::HistoryReader::Open(*path);
