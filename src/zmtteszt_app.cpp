@@ -86,69 +86,71 @@ void ConsoleApp::OnLinkLost() {
 bool ConsoleApp::LinkEndedByItself() {
   const FormControls& c = form1_.Controls();
   return !port_.Open() && (c.chkTcp.Checked() || c.chkCom.Checked());
-  void ConsoleApp::OpenHistory() {
-    if (!history_) {
-      history_ =
-          new HistoryWindow(guard_,
-                            history::HistoryPath(std::nullopt, ReadHistorySetting(*form1_.IniFile),
-                                                 history::HistoryEnvironment::OfProcess()),
-                            &window_);
-    }
-    history_->show();
-    history_->raise();
-    history_->activateWindow();
-    // Read again at each opening: runs stored since then show too.
-    if (!deviceIdentifier_.empty()) {
-      history_->SetIdentifier(deviceIdentifier_);
-    } else {
-      history_->Refresh();
-    }
-  }
+}
 
-  void ConsoleApp::SetHistoryIdentifier(const std::string& identifier) {
-    deviceIdentifier_ = identifier;
-    if (history_) history_->SetIdentifier(identifier);
+void ConsoleApp::OpenHistory() {
+  if (!history_) {
+    history_ =
+        new HistoryWindow(guard_,
+                          history::HistoryPath(std::nullopt, ReadHistorySetting(*form1_.IniFile),
+                                               history::HistoryEnvironment::OfProcess()),
+                          &window_);
   }
+  history_->show();
+  history_->raise();
+  history_->activateWindow();
+  // Read again at each opening: runs stored since then show too.
+  if (!deviceIdentifier_.empty()) {
+    history_->SetIdentifier(deviceIdentifier_);
+  } else {
+    history_->Refresh();
+  }
+}
 
-  void ConsoleApp::PressSendForGraph() {
-    // Each repetition is the operator's press, unless what the console saw
-    // since the last one ends the repetition instead.
-    switch (pollGate_.BeforePress(form1_.ServiceActive, LinkEndedByItself())) {
-      case PollVerdict::Press:
-        window_.PressSend();
-        return;
-      case PollVerdict::ServiceEnded:
-        StopGraphPolling(texts::kPollingStoppedServiceEnded);
-        return;
-      case PollVerdict::Refused:
-        StopGraphPolling(texts::kPollingStoppedRefused);
-        return;
-      case PollVerdict::LinkLost:
-        if (graph_) graph_->StopForLostLink();
-        return;
-    }
-  }
+void ConsoleApp::SetHistoryIdentifier(const std::string& identifier) {
+  deviceIdentifier_ = identifier;
+  if (history_) history_->SetIdentifier(identifier);
+}
 
-  void ConsoleApp::StopGraphPolling(const char* why) {
-    if (graph_ && graph_->Polling()) graph_->StopPolling(QString::fromUtf8(why));
+void ConsoleApp::PressSendForGraph() {
+  // Each repetition is the operator's press, unless what the console saw
+  // since the last one ends the repetition instead.
+  switch (pollGate_.BeforePress(form1_.ServiceActive, LinkEndedByItself())) {
+    case PollVerdict::Press:
+      window_.PressSend();
+      return;
+    case PollVerdict::ServiceEnded:
+      StopGraphPolling(texts::kPollingStoppedServiceEnded);
+      return;
+    case PollVerdict::Refused:
+      StopGraphPolling(texts::kPollingStoppedRefused);
+      return;
+    case PollVerdict::LinkLost:
+      if (graph_) graph_->StopForLostLink();
+      return;
   }
+}
 
-  void ConsoleApp::AttachRecording() {
-    recording_->Attach(
-        window_.Controls(), port_, scheduler_, guard_, [this] { return form1_.ServiceAccessCode; },
-        [this](int comNumber) { return port_.Devices().PathFor(comNumber); });
-  }
+void ConsoleApp::StopGraphPolling(const char* why) {
+  if (graph_ && graph_->Polling()) graph_->StopPolling(QString::fromUtf8(why));
+}
 
-  FormControls ConsoleApp::ControlsInUse() {
-    if (!recording_) return window_.Controls();
-    AttachRecording();
-    return recording_->Controls();
-  }
+void ConsoleApp::AttachRecording() {
+  recording_->Attach(
+      window_.Controls(), port_, scheduler_, guard_, [this] { return form1_.ServiceAccessCode; },
+      [this](int comNumber) { return port_.Devices().PathFor(comNumber); });
+}
 
-  zmt::Port& ConsoleApp::PortInUse() {
-    if (!recording_) return port_;
-    AttachRecording();
-    return recording_->ObservedPortInUse();
-  }
+FormControls ConsoleApp::ControlsInUse() {
+  if (!recording_) return window_.Controls();
+  AttachRecording();
+  return recording_->Controls();
+}
+
+zmt::Port& ConsoleApp::PortInUse() {
+  if (!recording_) return port_;
+  AttachRecording();
+  return recording_->ObservedPortInUse();
+}
 
 }  // namespace zmt
