@@ -27,7 +27,7 @@ SettingsDefaults ReadSettingsDefaults(const IniDocument& file) {
   d.accessCodeText = ReadAccessCodeText(file);
   d.stationName = file.ReadText("STATION", "name", "");
   d.operatorName = file.ReadText("STATION", "operator", "");
-  d.historyPath = file.ReadText("HISTORY", "path", "");
+  d.historyPath = ReadHistorySetting(file);
   return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/command_line.h"
 #include "console/ini_document.h"
+#include "console/settings.h"
 #include "core/integer_text.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/history_sync_texts.h"
@@ -20,7 +21,7 @@ std::optional<std::string> HistoryFileOption(const std::optional<std::string>& h
 }
 
 std::string SettingsHistoryServer(const IniDocument& settings) {
-  return settings.ReadText("HISTORY", "server", "");
+  return settings.ReadText(kHistorySection, "server", "");
 }
 
 std::variant<std::optional<std::string>, UsageError> ChooseHistoryServer(

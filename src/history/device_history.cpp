@@ -15,6 +15,11 @@ namespace {
 
 namespace wt = window_texts;
 
+// The window reads on the console's own thread: a file another process
+// holds is waited for briefly and then said to be locked, so the console
+// never stands still for zmtctl's ten seconds.
+constexpr std::int64_t kWindowBusyBoundMs = 300;
+
 std::string Shown(std::string_view text) { return BlankControls(text, false); }
 
 std::string ErrorLine(const HistoryError& error, const std::string& path) {
@@ -87,7 +92,7 @@ DeviceHistory ReadDeviceHistory(const std::optional<std::string>& path, std::str
   const std::string wanted = IdentifierOf(identifier);
   if (wanted.empty()) return {{}, wt::kNoIdentifier, false};
   if (!path) return Failed<DeviceHistory>(wt::kHistoryOff);
-  auto opened = HistoryReader::Open(*path);
+  auto opened = HistoryReader::Open(*path, kWindowBusyBoundMs);
   if (const auto* error = std::get_if<HistoryError>(&opened)) {
     return Failed<DeviceHistory>(ErrorLine(*error, *path));
   }
@@ -133,7 +138,7 @@ DeviceHistory ReadDeviceHistory(const std::optional<std::string>& path, std::str
 
 RunMeasurements ReadRunMeasurements(const std::optional<std::string>& path, const RunRow& run) {
   if (!path) return Failed<RunMeasurements>(wt::kHistoryOff);
-  auto opened = HistoryReader::Open(*path);
+  auto opened = HistoryReader::Open(*path, kWindowBusyBoundMs);
   if (const auto* error = std::get_if<HistoryError>(&opened)) {
     return Failed<RunMeasurements>(ErrorLine(*error, *path));
   }

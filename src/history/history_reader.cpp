@@ -7,8 +7,8 @@ namespace zmt::history {
 HistoryReader::HistoryReader(std::unique_ptr<SqliteDatabase> database)
     : database_(std::move(database)) {}
 
-HistoryReader::Opened HistoryReader::Open(const std::string& path) {
-  auto opened = SqliteDatabase::Open(path, SqliteDatabase::Access::Read);
+HistoryReader::Opened HistoryReader::Open(const std::string& path, std::int64_t busyBoundMs) {
+  auto opened = SqliteDatabase::Open(path, SqliteDatabase::Access::Read, busyBoundMs);
   if (auto* error = std::get_if<HistoryError>(&opened)) return *error;
   return std::unique_ptr<HistoryReader>(
       new HistoryReader(std::get<std::unique_ptr<SqliteDatabase>>(std::move(opened))));

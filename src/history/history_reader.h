@@ -3,6 +3,7 @@
 // and the queries of `zmtctl history`, streamed a run at a time so what
 // they hold does not grow with the file.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,8 @@ class HistoryReader {
  public:
   using Opened = std::variant<std::unique_ptr<HistoryReader>, HistoryError>;
   // A file that is not there is an error (Missing): reading makes nothing.
-  static Opened Open(const std::string& path);
+  // busyBoundMs: how long a file another process holds is waited for.
+  static Opened Open(const std::string& path, std::int64_t busyBoundMs = kDefaultBusyBoundMs);
 
   // The runs the query names, oldest first; `each` returns false to stop.
   std::optional<HistoryError> ForEach(const RunQuery& query,
