@@ -88,6 +88,8 @@ class Station {
   const QString& Err() const { return err_; }
   // Each prompt as "link|question", in the order asked.
   const QStringList& Asked() const { return asked_; }
+  // The identifier each link's prompts named.
+  QString IdentifierAsked(const QString& link) const { return identifierAsked_.value(link); }
   QList<QJsonObject> Verdicts() const {
     QList<QJsonObject> verdicts;
     for (const QByteArray& line : out_.split('\n')) {
@@ -111,6 +113,7 @@ class Station {
       if (asked_.isEmpty() && atFirstQuestion_) atFirstQuestion_();
       const QString link = match.captured(2), question = match.captured(4);
       asked_ << link + "|" + question;
+      identifierAsked_[link] = match.captured(3);
       QByteArray answer = "?\n";
       if (question == kPower) answer = link == brokenLink_ ? "-60\n" : "9,8 dBm\n";
       if (question == kLed) answer = "igen\n";
@@ -125,6 +128,7 @@ class Station {
   QString err_;
   qsizetype answered_ = 0;
   QStringList asked_;
+  QMap<QString, QString> identifierAsked_;
 };
 
 // A device's measurements as "name value outcome", one string each.
@@ -217,6 +221,7 @@ void CheckBatch(const TempDir& dir, const Station& run, const QString& brokenLin
     }
     QCOMPARE(run.Asked().count(v["link"].toString() + "|" + kPower), 1);
     QCOMPARE(run.Asked().count(v["link"].toString() + "|" + kLed), 1);
+    QCOMPARE(run.IdentifierAsked(v["link"].toString()), id);
     // The JUnit suite of the same identifier: the same outcome, the
     // refused carrier and the power out of its limits as its failures.
     const Suite& suite = junit[id];
