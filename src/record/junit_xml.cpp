@@ -36,7 +36,10 @@ std::string CaseName(const Record& step) {
   std::string name;
   if (step.pass > 1) name += std::to_string(step.pass) + ". " + record_texts::kPassWord + ", ";
   if (step.line > 0) name += std::to_string(step.line) + ". " + record_texts::kLineWord + ": ";
-  return name + CommandShown(step);
+  // An operator's answer sends nothing: what was asked names it.
+  const std::string shown = CommandShown(step);
+  if (shown.empty() && step.measurement) return name + step.measurement->name;
+  return name + shown;
 }
 
 enum class CaseKind { Passed, Failure, Error, Skipped };

@@ -92,23 +92,26 @@ class HistoryProcess : public QObject {
     Simulator farm({"--devices", "3"});
     const std::string devices = Bench(dir, farm, 3, "pad.csv");
     const QString history = QString::fromStdString(dir.Path("adat/history.sqlite3"));
-    const std::string script = dir.Write("beüzemelés.txt", "GDN\nVER expect 01.07\n");
+    const std::string script = dir.Write("beüzemelés.txt", "identify\nVER expect 01.07\n");
     Zmtctl run(dir, {"--devices", QString::fromStdString(devices), "--history", history, "--script",
                      QString::fromStdString(script)});
     QVERIFY(run.Finish());
     QCOMPARE(run.ExitCode(), 0);
     QVERIFY2(run.Err().isEmpty(), run.Err().constData());
 
-    Zmtctl list(dir, {"history", "12648430", "--history", history});
-    QVERIFY(list.Finish());
-    QCOMPARE(list.ExitCode(), 0);
-    const QList<QByteArray> lines = list.Out().trimmed().split('\n');
-    QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0], QByteArray("kezdet | eszköz | állomás | kezelő | terv | eredmény"));
-    for (int i = 1; i < 4; ++i) {
-      QVERIFY2(lines[i].contains("| 12648430 (tcp:127.0.0.1:") &&
-                   lines[i].contains("| beüzemelés.txt | MEGFELELT"),
-               lines[i].constData());
+    // Device i of the bench reads its own identifier, 00C0FFEE + i.
+    for (int i = 0; i < 3; ++i) {
+      const QByteArray id = QByteArray::number(12648430 + i);
+      Zmtctl list(dir, {"history", QString::fromLatin1(id), "--history", history});
+      QVERIFY(list.Finish());
+      QCOMPARE(list.ExitCode(), 0);
+      const QList<QByteArray> lines = list.Out().trimmed().split('\n');
+      QCOMPARE(lines.size(), 2);
+      QCOMPARE(lines[0], QByteArray("kezdet | eszköz | állomás | kezelő | terv | eredmény"));
+      QVERIFY2(
+          lines[1].contains("| " + id + " (tcp:127.0.0.1:" + QByteArray::number(farm.PortOf(i))) &&
+              lines[1].contains("| beüzemelés | MEGFELELT"),
+          lines[1].constData());
     }
     QCOMPARE(Sql(history.toStdString(), "SELECT count(*) FROM steps"), QStringList{"12"});
   }
@@ -160,8 +163,13 @@ class HistoryProcess : public QObject {
                      QString::fromStdString(path), "--json", "VER"});
     QVERIFY(run.Finish());
     QCOMPARE(run.ExitCode(), 73);
-    // Both devices ran and their records are all there.
-    QCOMPARE(run.Out().count("\"verdict\":\"ok\""), 6);
+    // Both devices ran and their records are all there (the verdict
+    // documents hold the steps again, and are not counted).
+    int ok = 0;
+    for (const QByteArray& line : run.Out().split('\n')) {
+      if (!line.startsWith("{\"event\":\"verdict\"")) ok += line.count("\"verdict\":\"ok\"");
+    }
+    QCOMPARE(ok, 6);
     // One line of what happened at the start, the summary (standard error,
     // as the records are JSON), and how many were not stored at the end.
     const QList<QByteArray> said = run.Err().trimmed().split('\n');

@@ -202,6 +202,24 @@ TEST(JunitReport, HostileTextIsReadBackWithoutWhatXmlForbids) {
   EXPECT_EQ(suites[1].attributes["failures"], "0");
 }
 
+// An operator's answer has no command: its case is named by what was asked,
+// so a report's reader finds the question among the device's steps.
+TEST(JunitReport, AnOperatorsAnswerIsNamedByItsMeasurement) {
+  DeviceVerdict v;
+  v.identifier = "1001";
+  v.steps = {Step(25, "", Verdict::Ok)};
+  v.steps[0].measurement = Measurement{};
+  v.steps[0].measurement->name = "Kimenő teljesítmény";
+  JunitReport report;
+  report.Add(v);
+  QString problem;
+  const QList<ReadSuite> suites = ReadReport(report.Document(), &problem);
+  ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+  ASSERT_EQ(suites.size(), 1);
+  ASSERT_EQ(suites[0].cases.size(), 1);
+  EXPECT_EQ(suites[0].cases[0].name, QString::fromUtf8("25. sor: Kimenő teljesítmény"));
+}
+
 TEST(JunitReport, AReportOfNoDevicesIsStillADocument) {
   QString problem;
   EXPECT_TRUE(ReadReport(JunitReport().Document(), &problem).isEmpty());
