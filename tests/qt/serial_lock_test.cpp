@@ -74,10 +74,11 @@ class ZmtctlAsUser {
     std::filesystem::copy_file(ZMTCTL_PATH, program);
     ::chmod(program.c_str(), 0755);
     ::chmod(dir_.Write("zmtteszt.ini", "").c_str(), 0644);
-    process_.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                               QString::fromStdString(program), "--settings",
-                               QString::fromStdString(dir_.Path("zmtteszt.ini")), "--serial",
-                               QString::fromStdString(device), "--address", "0", "--json", "VER"});
+    process_.start(
+        "setpriv",
+        {"--reuid=65534", "--regid=65534", "--clear-groups", QString::fromStdString(program),
+         "--settings", QString::fromStdString(dir_.Path("zmtteszt.ini")), "--serial",
+         QString::fromStdString(device), "--address", "0", "--history", "off", "--json", "VER"});
     if (!process_.waitForStarted(5000)) qFatal("zmtctl did not start");
   }
   ~ZmtctlAsUser() {
