@@ -76,6 +76,7 @@ inline constexpr const char* kPlanFromStandardInput = "szabványos bemenet";
 inline constexpr const char* kVerdictLine = "Ítélet: ";
 inline constexpr const char* kVerdictNotHeld = "nem teljesült: ";
 inline constexpr const char* kVerdictMore = "és még ";
+inline constexpr const char* kVerdictStepLine = ". sor: ";  // after the plan's line number
 // A JUnit report that could not be saved; the verdicts are on standard output.
 inline constexpr const char* kJunitFailed = "a JUnit jelentés nem menthető: ";
 inline constexpr const char* kJunitWhatNow =

@@ -31,6 +31,15 @@ std::string Printable(const std::string& text) { return BlankControls(text, fals
 // carry them all.
 constexpr std::size_t kMaxFailedShown = 10;
 
+// ":GP;" as the plan wrote it, "GP": the frame's ";" would read as the
+// line's own separator.
+std::string Unframed(const std::string& command) {
+  if (command.size() >= 2 && command.front() == ':' && command.back() == ';') {
+    return command.substr(1, command.size() - 2);
+  }
+  return command;
+}
+
 }  // namespace
 
 std::string VerdictLine(const DeviceVerdict& v) {
@@ -39,13 +48,22 @@ std::string VerdictLine(const DeviceVerdict& v) {
   if (!v.label.empty()) line += " (" + Printable(v.label) + ")";
   line += std::string("  ") + Printable(v.link) + "  " + OutcomeText(v.outcome);
   std::size_t failed = 0;
-  for (const Measurement& m : v.measurements) {
-    if (m.outcome != Outcome::Fail) continue;
+  const auto name = [&](const std::string& what) {
     if (failed < kMaxFailedShown) {
       line += failed == 0 ? std::string("  ") + texts::kVerdictNotHeld : std::string("; ");
-      line += MeasurementText(m);
+      line += what;
     }
     ++failed;
+  };
+  for (const Measurement& m : v.measurements) {
+    if (m.outcome == Outcome::Fail) name(MeasurementText(m));
+  }
+  // A command whose expectation did not hold, or that the device refused,
+  // fails the device as a measurement does: the line names it by its place
+  // in the plan and what went on the wire.
+  for (const Record& r : v.steps) {
+    if (r.measurement || OutcomeOf(r.verdict) != Outcome::Fail) continue;
+    name(std::to_string(r.line) + texts::kVerdictStepLine + Printable(Unframed(r.command)));
   }
   if (failed > kMaxFailedShown) {
     line += std::string("; ") + texts::kVerdictMore + std::to_string(failed - kMaxFailedShown);

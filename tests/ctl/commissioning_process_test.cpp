@@ -306,7 +306,7 @@ class CommissioningProcess : public QObject {
           QRegularExpression("^Ítélet: 100[4-7] \\([1-4]\\. hely\\)  tcp:").match(line).hasMatch(),
           qPrintable(line));
       QVERIFY2(line.endsWith(broken ? "  NEM FELELT MEG  nem teljesült: Kimenő teljesítmény -60 "
-                                      "dBm [8..12]"
+                                      "dBm [8..12]; 23. sor: CR"
                                     : "  MEGFELELT"),
                qPrintable(line));
     }

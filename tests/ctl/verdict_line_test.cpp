@@ -31,6 +31,32 @@ TEST(VerdictLine, NamesTheDeviceItsOutcomeAndWhatDidNotHold) {
             "Táp2 3.1 V [3.2..3.4]; Táp3 3.5 V [3.2..3.4]");
 }
 
+// A failed expectation or a refusal fails the device too, and is named
+// after the failed measurements; a step that only could not tell is not.
+TEST(VerdictLine, NamesTheCommandsThatFailedTheirExpectation) {
+  DeviceVerdict v;
+  v.identifier = "7";
+  v.link = "tcp:h:23";
+  v.outcome = Outcome::Fail;
+  v.measurements = {Measured("Táp", 3.1, Outcome::Fail)};
+  Record held, failed, refused, silent;
+  held.line = 2;
+  held.command = ":VER;";
+  failed.line = 3;
+  failed.command = ":GP;";
+  failed.verdict = Verdict::Failed;
+  refused.line = 5;
+  refused.command = ":CR;";
+  refused.verdict = Verdict::Refused;
+  silent.line = 6;
+  silent.command = ":VDD;";
+  silent.verdict = Verdict::NoAnswer;
+  v.steps = {held, failed, refused, silent};
+  EXPECT_EQ(VerdictLine(v),
+            "Ítélet: 7  tcp:h:23  NEM FELELT MEG  nem teljesült: Táp 3.1 V [3.2..3.4]; "
+            "3. sor: GP; 5. sor: CR");
+}
+
 TEST(VerdictLine, StaysOneShortLineForHostileTextAndManyFailures) {
   DeviceVerdict v;
   v.label = "a\nb\x1B[2J";
