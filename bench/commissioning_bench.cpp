@@ -467,7 +467,13 @@ void LookupInMillion(const std::string& source, const std::string& dir, const st
 
 // ---- 3. memory over a long run ----------------------------------------------
 
+// zmtctl's VmHWM, or 0 while the child has not yet become zmtctl: between
+// the fork and the exec it is a copy of this program, and shows this
+// program's peak.
 long VmHwmKb(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  if (!std::getline(comm, name) || name != "zmtctl") return 0;
   std::ifstream file("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(file, line)) {
@@ -477,29 +483,30 @@ long VmHwmKb(pid_t pid) {
 }
 
 struct Peak {
-  long sampledKb = 0;  // the last VmHWM read while it ran
-  long waitKb = 0;     // ru_maxrss at its end: the same peak, to its last page
+  long kb = 0;  // the last VmHWM read while it ran
+  int samples = 0;
   double wallMs = 0;
 };
 
-// zmtctl's VmHWM read every 20 ms until it ends (once it has ended, /proc
-// no longer shows its memory; wait4's figure covers the last moments).
+// zmtctl's VmHWM read every 10 ms until it ends. Once it has ended, /proc
+// no longer shows its memory, so the last few milliseconds are not seen;
+// wait4's ru_maxrss would see them but is no help here: Linux carries the
+// peak of the process before the exec over, and that is this program's.
 Peak LongRun(const std::vector<std::string>& args) {
   const double start = NowMs();
   const pid_t pid = Spawn(args, -1, true);
   Peak peak;
   int status = 0;
-  rusage usage{};
   for (;;) {
     const long sampled = VmHwmKb(pid);
-    peak.sampledKb = std::max(peak.sampledKb, sampled);
-    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+    peak.samples += sampled > 0;
+    peak.kb = std::max(peak.kb, sampled);
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) Fail("wait4 failed");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done < 0 && errno != EINTR) Fail("waitpid failed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   peak.wallMs = NowMs() - start;
-  peak.waitKb = usage.ru_maxrss;
   Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the long run ends with 0");
   return peak;
 }
@@ -509,35 +516,32 @@ void MemoryOverLongRun(const std::string& dir, const std::string& settings,
   Simulator sim({"--port", "0", "--no-pty"});
   if (sim.Port() == 0) Fail("zmtsim did not start");
   const std::string history = dir + "/long.sqlite3";
-  std::vector<std::vector<double>> sampled(passes.size()), atEnd(passes.size()),
-      wall(passes.size());
+  std::vector<std::vector<double>> sampled(passes.size()), wall(passes.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t p = 0; p < passes.size(); ++p) {
       RemoveDatabase(history);
       const Peak peak =
           LongRun({ZMTCTL_PATH, "--settings", settings, "--history", history, "--address", "0",
                    "--tcp", Target(sim.Port()), "--repeat", std::to_string(passes[p]), "VDD"});
-      Check(peak.sampledKb > 0, "VmHWM read from /proc while zmtctl ran");
+      Check(peak.kb > 0, "zmtctl's VmHWM read from /proc while it ran");
       Db db(history);
       Check(db.Integer("SELECT count(*) FROM runs") == 1, "the long run stored as one run");
       const std::int64_t kept = db.Integer("SELECT count(*) FROM steps WHERE command = ':VDD;'");
       const std::int64_t omitted = db.Integer("SELECT omitted_steps FROM runs");
       Check(kept > 0 && kept <= passes[p] && kept + omitted >= passes[p],
             "every pass of VDD kept or counted as omitted");
-      sampled[p].push_back(static_cast<double>(peak.sampledKb) / 1024);
-      atEnd[p].push_back(static_cast<double>(peak.waitKb) / 1024);
+      sampled[p].push_back(static_cast<double>(peak.kb) / 1024);
       wall[p].push_back(peak.wallMs / 1e3);
     }
   }
   std::printf("3. zmtctl --repeat N VDD on one device, history on, %d rounds, medians\n", rounds);
   for (std::size_t p = 0; p < passes.size(); ++p) {
-    std::printf("   N=%-7ld VmHWM sampled %.1f MB, at its end (wait4) %.1f MB; %.1f s\n", passes[p],
-                Median(sampled[p]), Median(atEnd[p]), Median(wall[p]));
+    std::printf("   N=%-7ld VmHWM %.1f MB (runs: %s MB); %.1f s\n", passes[p], Median(sampled[p]),
+                Joined(sampled[p], "%.1f").c_str(), Median(wall[p]));
   }
   for (std::size_t p = 1; p < passes.size(); ++p) {
-    std::printf("   peak at N=%ld over N=%ld: %.2fx (wait4: %.2fx)\n", passes[p], passes[p - 1],
-                Median(sampled[p]) / Median(sampled[p - 1]),
-                Median(atEnd[p]) / Median(atEnd[p - 1]));
+    std::printf("   peak at N=%ld over N=%ld: %.2fx\n", passes[p], passes[p - 1],
+                Median(sampled[p]) / Median(sampled[p - 1]));
   }
 }
 
