@@ -230,7 +230,9 @@ std::string BenchWithHistory(Simulator& sim, const std::string& dir, const std::
   RemoveDatabase(history);
   RunToEnd(ctl(history));  // a warm page cache for both
   RunToEnd(ctl("off"));
-  std::vector<double> on, off;
+  // The in-process references in each round too, so that all four meet
+  // the same load on the disk (its flushes are what the history costs).
+  std::vector<double> on, off, storeAlone, floor;
   for (int i = 0; i < runs; ++i) {
     // Alternating which goes first, so a drift in the machine's load
     // falls on both alike.
@@ -242,13 +244,10 @@ std::string BenchWithHistory(Simulator& sim, const std::string& dir, const std::
         off.push_back(RunToEnd(ctl("off")).wallMs);
       }
     }
-  }
-  const std::int64_t steps = CheckBenchHistory(history);
-  std::vector<double> storeAlone, floor;
-  for (int i = 0; i < runs; ++i) {
     storeAlone.push_back(StoreAloneMs(history, dir));
     floor.push_back(DurableCommitsMs(dir, 1400));
   }
+  const std::int64_t steps = CheckBenchHistory(history);
   {
     Db db(history, SQLITE_OPEN_READWRITE);
     db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -277,6 +276,11 @@ std::string BenchWithHistory(Simulator& sim, const std::string& dir, const std::
               extra, Median(storeAlone), extra / Median(storeAlone));
   std::printf("   the store alone over the bare commits (%.1f ms): %.2fx\n", Median(floor),
               Median(storeAlone) / Median(floor));
+  const double fair = Median(on) / (Median(off) + Median(floor));
+  std::printf("   on over off plus the bare commits (%.1f ms), the least a durable history\n",
+              Median(off) + Median(floor));
+  std::printf("   could take: %.2fx (fair target <= 1.2x: %s)\n", fair,
+              fair <= 1.2 ? "met" : "NOT MET");
   return history;
 }
 
