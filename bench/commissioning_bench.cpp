@@ -5,7 +5,7 @@
 //     once, with the history on (a fresh SQLite file each run) beside the
 //     same runs with it off, alternating; with the file's bytes per step;
 //  2. one device's runs looked up in a history of a million runs (built
-//     once from part 1's runs into a cache folder and kept), through
+//     once from the runs of 1 into a cache folder and kept), through
 //     HistoryReader and as `zmtctl history ID`, beside the same lookups in
 //     a history of a thousand runs, and beside a scan of the runs without
 //     the index;
@@ -14,10 +14,10 @@
 // Every run's result is checked (the runs, steps and measurements stored,
 // the runs a lookup returns); a wrong one ends the program with 1.
 //
-// Usage: commissioning_bench [runs]   (default 9; about five minutes, more
-//                                      the first time the million-run file
-//                                      is built)
-//        commissioning_bench --check  (seconds: each part at a small size,
+// Usage: commissioning_bench [runs]   (default 9; under a minute, longer
+//                                      the first time, when the million-run
+//                                      file is built)
+//        commissioning_bench --check  (seconds: each measurement small,
 //                                      checking it measures what it claims)
 // The million-run file is kept in $ZMT_BENCH_CACHE, or in
 // ${TMPDIR:-/tmp}/zmt_commissioning_bench.
