@@ -39,6 +39,7 @@
 
 #include "bench_processes.h"
 #include "history/history_reader.h"
+#include "history/sqlite_schema.h"
 #include "history/sqlite_store.h"
 
 namespace {
@@ -335,6 +336,9 @@ void BuildHistory(const std::string& source, const std::string& path, std::int64
       "t.expect, t.verdict, t.detail, t.elapsed_ms, t.raw_hex FROM copies c "
       "JOIN src.steps t ON t.run_id = c.model ORDER BY c.r, t.seq");
   db.Exec("INSERT OR REPLACE INTO meta(key, value) VALUES('bench_runs', '" + n + "')");
+  db.Exec(
+      "INSERT OR REPLACE INTO meta(key, value) "
+      "VALUES('bench_plan', (SELECT plan_hash FROM src.runs LIMIT 1))");
   db.Exec("COMMIT");
   db.Exec("DETACH DATABASE src");
   db.Exec("PRAGMA journal_mode = WAL");
@@ -343,9 +347,15 @@ void BuildHistory(const std::string& source, const std::string& path, std::int64
 // The file at `path` with `runs` runs, built unless a complete one is there.
 void EnsureHistory(const std::string& source, const std::string& path, std::int64_t runs) {
   if (FileBytes(path) > 0) {
+    // Complete, of this schema's version, and copied from runs of this plan.
     Db db(path);
+    db.Exec("ATTACH DATABASE '" + source + "' AS src");
     if (db.Integer("SELECT value FROM meta WHERE key = 'bench_runs'") == runs &&
-        db.Integer("SELECT max(id) FROM runs") == runs) {
+        db.Integer("SELECT max(id) FROM runs") == runs &&
+        db.Integer("SELECT value FROM meta WHERE key = 'schema_version'") ==
+            zmt::history::kSqliteSchemaVersion &&
+        db.Integer("SELECT count(*) FROM meta WHERE key = 'bench_plan' AND "
+                   "value = (SELECT plan_hash FROM src.runs LIMIT 1)") == 1) {
       return;
     }
   }
