@@ -17,7 +17,11 @@ BenchHistory::BenchHistory(const std::optional<std::string>& path, std::FILE* er
     return;
   }
   store_ = std::get<std::unique_ptr<history::SqliteStore>>(std::move(opened));
+  // From here on only the writer touches the store, until it is joined.
+  writer_ = std::thread([this] { Write(); });
 }
+
+BenchHistory::~BenchHistory() { StopWriter(); }
 
 void BenchHistory::Store(const DeviceVerdict& verdict) {
   if (openFailed_) {
@@ -25,6 +29,37 @@ void BenchHistory::Store(const DeviceVerdict& verdict) {
     return;
   }
   if (!store_) return;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
+  queue_.push_back(verdict);
+  changed_.notify_all();
+}
+
+void BenchHistory::Write() {
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    // Stored with the lock released: the loop may queue the next meanwhile.
+    const DeviceVerdict verdict = std::move(queue_.front());
+    queue_.pop_front();
+    changed_.notify_all();
+    lock.unlock();
+    StoreNow(verdict);
+  }
+}
+
+void BenchHistory::StopWriter() {
+  if (!writer_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+}
+
+void BenchHistory::StoreNow(const DeviceVerdict& verdict) {
   if (const auto error = store_->Store(verdict)) {
     ++lost_;
     // One line for each kind of trouble, not one for each of a hundred devices.
@@ -39,6 +74,8 @@ void BenchHistory::Store(const DeviceVerdict& verdict) {
 }
 
 void BenchHistory::Finish() {
+  // What was queued is stored before the end is told.
+  StopWriter();
   if (lost_ == 0) return;
   std::fprintf(err_, "%s%zu%s\n", texts::kProgram, lost_, history_texts::kNotStoredCount);
 }
