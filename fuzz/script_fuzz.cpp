@@ -46,7 +46,7 @@ void CheckExpectation(const Expectation& e, int row, std::string_view input, std
   if (other) ZMT_FUZZ_CHECK(OneLine(*other));
 }
 
-void CheckMeasure(const zmt::MeasureSpec& m) {
+void CheckMeasure(const zmt::MeasureRule& m) {
   ZMT_FUZZ_CHECK(!m.name.empty() && OneLine(m.name));
   bool known = false;
   for (const char* unit : zmt::kUnits) known = known || m.unit == unit;

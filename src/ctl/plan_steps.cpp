@@ -18,8 +18,8 @@ RunStep CommandStepOf(const PlannedCommand& command, int line) {
   return step;
 }
 
-MeasureLimits LimitsOf(const MeasureSpec& spec) {
-  return MeasureLimits{spec.name, spec.unit, spec.low, spec.high, spec.written};
+MeasureLimits LimitsOf(const MeasureRule& rule) {
+  return MeasureLimits{rule.name, rule.unit, rule.low, rule.high, rule.written};
 }
 
 RunStep IdentityStep(int line) {

@@ -24,7 +24,7 @@ std::optional<std::string> HistoryPath(const std::optional<std::string>& option,
   const std::string chosen = option ? *option : setting;
   if (chosen == kHistoryOff) return std::nullopt;
   if (!chosen.empty()) return chosen;
-  // The base directory specification ignores a relative XDG_DATA_HOME.
+  // XDG's base directory rules ignore a relative XDG_DATA_HOME.
   const std::string base = environment.dataHome.starts_with('/')
                                ? environment.dataHome
                                : environment.home + "/.local/share";

@@ -64,7 +64,7 @@ std::optional<std::string> Text(std::string_view statement, const PlanWord& word
 }
 
 // NAME UNIT LOW..HIGH from `at` on.
-std::variant<MeasureSpec, std::string> Measure(std::string_view statement,
+std::variant<MeasureRule, std::string> Measure(std::string_view statement,
                                                const std::vector<PlanWord>& words, std::size_t at,
                                                const char* usage) {
   if (words.size() < at + 3) return std::string(usage);
@@ -72,8 +72,8 @@ std::variant<MeasureSpec, std::string> Measure(std::string_view statement,
   if (auto* error = std::get_if<std::string>(&limits)) {
     return std::string(statement) + ": " + *error;
   }
-  MeasureSpec spec = std::get<MeasureSpec>(std::move(limits));
-  if (auto error = Text(statement, words[at], spec.name)) return *error;
+  MeasureRule rule = std::get<MeasureRule>(std::move(limits));
+  if (auto error = Text(statement, words[at], rule.name)) return *error;
   const std::string_view unit = words[at + 1].text;
   bool known = false;
   for (const char* u : kUnits) known = known || unit == u;
@@ -81,8 +81,8 @@ std::variant<MeasureSpec, std::string> Measure(std::string_view statement,
     return std::string(statement) + ": " + st::kUnknownUnit + Quoted(unit) + st::kKnownUnits +
            KnownUnits() + ".";
   }
-  spec.unit = unit;
-  return spec;
+  rule.unit = unit;
+  return rule;
 }
 
 // [timeout S] at the end, from `at` on.
@@ -116,13 +116,13 @@ PlanLine ParseMeasure(const std::vector<PlanWord>& words) {
       "HEX") {
     return st::kMeasureNotNumeric + NumericCodes();
   }
-  auto spec = Measure(st::kMeasureWord, words, at + 1, st::kMeasureUsage);
-  if (auto* error = std::get_if<std::string>(&spec)) return std::move(*error);
+  auto rule = Measure(st::kMeasureWord, words, at + 1, st::kMeasureUsage);
+  if (auto* error = std::get_if<std::string>(&rule)) return std::move(*error);
   if (words.size() > at + 4) {
     if (IsKeyword(words[at + 4], st::kExpectWord)) return std::string(st::kMeasureAndExpect);
     return Extra(st::kMeasureWord, words[at + 4]);
   }
-  step.measure = std::get<MeasureSpec>(std::move(spec));
+  step.measure = std::get<MeasureRule>(std::move(rule));
   return MakeStep(std::move(step));
 }
 
@@ -155,9 +155,9 @@ PlanLine ParseAsk(const std::vector<PlanWord>& words) {
     next = 3;
   } else if (IsKeyword(words[1], "value")) {
     step.kind = AskStep::Kind::Value;
-    auto spec = Measure(st::kAskWord, words, 2, st::kAskUsage);
-    if (auto* error = std::get_if<std::string>(&spec)) return std::move(*error);
-    step.measure = std::get<MeasureSpec>(std::move(spec));
+    auto rule = Measure(st::kAskWord, words, 2, st::kAskUsage);
+    if (auto* error = std::get_if<std::string>(&rule)) return std::move(*error);
+    step.measure = std::get<MeasureRule>(std::move(rule));
     if (words.size() < 6) return std::string(st::kAskUsage);
     if (auto error = Text(st::kAskWord, words[5], step.question)) return *error;
     next = 6;
@@ -187,7 +187,7 @@ PlanLine ParseDeclaration(const std::vector<PlanWord>& words) {
 
 }  // namespace
 
-std::variant<MeasureSpec, std::string> ParseLimits(std::string_view word) {
+std::variant<MeasureRule, std::string> ParseLimits(std::string_view word) {
   const std::size_t dots = word.find("..");
   const auto bad = [&] { return Quoted(word) + st::kBadLimits; };
   if (dots == std::string_view::npos) return bad();
@@ -195,11 +195,11 @@ std::variant<MeasureSpec, std::string> ParseLimits(std::string_view word) {
   const auto high = TryReadDecimalFraction(word.substr(dots + 2));
   if (!low || !high) return bad();
   if (*low > *high) return Quoted(word) + st::kLimitsReversed;
-  MeasureSpec spec;
-  spec.low = *low;
-  spec.high = *high;
-  spec.written = word;
-  return spec;
+  MeasureRule rule;
+  rule.low = *low;
+  rule.high = *high;
+  rule.written = word;
+  return rule;
 }
 
 std::optional<PlanLine> ParsePlanLine(const std::vector<std::string_view>& plainWords,

@@ -27,6 +27,6 @@ std::optional<PlanLine> ParsePlanLine(const std::vector<std::string_view>& plain
                                       std::string_view line);
 
 // "LOW..HIGH": two integers or decimals, the lower first.
-std::variant<MeasureSpec, std::string> ParseLimits(std::string_view word);
+std::variant<MeasureRule, std::string> ParseLimits(std::string_view word);
 
 }  // namespace zmt

@@ -39,19 +39,19 @@
 namespace zmt {
 
 // A value held against limits, as the plan names it.
-struct MeasureSpec {
+struct MeasureRule {
   std::string name;
   std::string unit;  // one of kUnits
   double low = 0;
   double high = 0;
   std::string written;  // the limits as the plan has them: "3000..3600"
-  bool operator==(const MeasureSpec&) const = default;
+  bool operator==(const MeasureRule&) const = default;
 };
 
 struct CommandStep {
   PlannedCommand command;
   std::optional<Expectation> expect;
-  std::optional<MeasureSpec> measure;  // never with expect
+  std::optional<MeasureRule> measure;  // never with expect
   bool operator==(const CommandStep&) const = default;
 };
 
@@ -75,7 +75,7 @@ struct AskStep {
   enum class Kind { YesNo, Value };
   Kind kind = Kind::YesNo;
   std::string question;
-  MeasureSpec measure;  // Value: the name, unit and limits; YesNo: the question as its name
+  MeasureRule measure;  // Value: the name, unit and limits; YesNo: the question as its name
   std::int64_t timeoutMs = 0;
   bool operator==(const AskStep&) const = default;
 };

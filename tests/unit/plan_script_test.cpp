@@ -12,7 +12,7 @@
 namespace zmt {
 namespace {
 
-std::string Limits(const MeasureSpec& m) {
+std::string Limits(const MeasureRule& m) {
   return m.name + "|" + m.unit + "|" + DecimalFractionText(m.low) + "|" +
          DecimalFractionText(m.high);
 }
