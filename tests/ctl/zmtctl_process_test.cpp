@@ -411,22 +411,25 @@ class ZmtctlProcess : public QObject {
                      "--repeat", "40000", "VER"});
     QVERIFY(run.Said("\n"));
     auto passesDone = [&] { return run.Out().count('\n'); };
+    // The device's verdict keeps its first 10 000 steps and only counts the
+    // rest: memory is measured once that bound is full, so what it held
+    // does not pass for waits left behind.
     QVERIFY(QTest::qWaitFor(
         [&] {
           run.Said("");
-          return passesDone() >= 5000;
+          return passesDone() >= 12000;
         },
         60000));
     const long early = ResidentKilobytesOf(run.Pid());
     QVERIFY(QTest::qWaitFor(
         [&] {
           run.Said("");
-          return passesDone() >= 35000;
+          return passesDone() >= 39000;
         },
         120000));
     const long late = ResidentKilobytesOf(run.Pid());
     QVERIFY(early > 0 && late > 0);
-    // 30 000 waits left behind are some 10 MB; without them nothing grows.
+    // 27 000 waits left behind are some 9 MB; without them nothing grows.
     QVERIFY2(late - early < 3000, qPrintable(QString("%1 kB -> %2 kB").arg(early).arg(late)));
     QVERIFY(run.Finish(120000));
     QCOMPARE(run.ExitCode(), 0);
