@@ -20,6 +20,9 @@ if [ "${ZMT_SANITIZERS:-1}" != 0 ]; then
   ZMT_BUILD_DIR="$sanitized" bash "$here/scripts/build.sh" -DZMT_BUILD_TESTS=ON \
     -DZMT_BUILD_BENCH=OFF -DZMT_SANITIZE=address,undefined
   cd "$sanitized"
+  # Memory that system libraries allocate and keep for themselves is not
+  # reported as ours; the file names each case and why.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$here/tests/support/leaks_outside_our_code.supp:print_suppressions=0" \
     ctest --output-on-failure -j"$(nproc)"
 fi
