@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench_check.h"
 
 extern char** environ;
 
@@ -47,19 +51,6 @@ inline std::string Joined(const std::vector<double>& values, const char* format)
     text += ' ';
   }
   return text;
-}
-
-// The simulators running now: a failing benchmark ends them too, as it
-// leaves without running their destructors.
-inline std::vector<pid_t>& LiveSimulators() {
-  static std::vector<pid_t> pids;
-  return pids;
-}
-
-[[noreturn]] inline void Fail(const std::string& why) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
-  for (const pid_t pid : LiveSimulators()) ::kill(pid, SIGTERM);
-  std::exit(1);
 }
 
 // The environment of every program measured: ours without a display, so
@@ -132,8 +123,8 @@ inline Finished RunToEnd(const std::vector<std::string>& args) {
 }
 
 // zmtsim with its standard output read by a thread: the greeting gives the
-// first port, the rest (a line per command) is read and dropped so the
-// simulator never blocks on a full pipe.
+// first port, the rest (a line per command) is read and its answers counted,
+// so the simulator never blocks on a full pipe.
 class Simulator {
  public:
   explicit Simulator(const std::vector<std::string>& options) {
@@ -159,9 +150,22 @@ class Simulator {
       }
       greeting.clear();
     }
-    drain_ = std::thread([fd = reader_] {
+    drain_ = std::thread([this] {
       char buffer[65536];
-      while (::read(fd, buffer, sizeof buffer) > 0) {
+      std::string line;
+      ssize_t n = 0;
+      while ((n = ::read(reader_, buffer, sizeof buffer)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+          if (buffer[i] != '\n') {
+            line += buffer[i];
+            continue;
+          }
+          // "tcp ...: :GP; -> 0A?3?2?05": a command answered; " -> N" a refusal.
+          if (line.find("; -> ") != std::string::npos && line.find("; -> N") == std::string::npos) {
+            ++answered_;
+          }
+          line.clear();
+        }
       }
     });
   }
@@ -176,6 +180,18 @@ class Simulator {
     ::close(reader_);
   }
   int Port() const { return port_; }  // 0: it did not start
+  // The commands the simulator has answered so far, by its own account: what
+  // a check holds against the exchanges a run claims.
+  long Answered() const { return answered_; }
+  // The simulator writes its line before the answer goes out, so a client
+  // that has its answers finds them counted once the pipe is read: waits
+  // for that, within a bound, and says whether the count got there.
+  bool AnsweredAtLeast(long count) const {
+    for (int i = 0; i < 1000 && answered_ < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return answered_ >= count;
+  }
   // CPU time the simulator has had so far (its one thread), to the
   // nanosecond: the scheduler's own count.
   double CpuMs() const {
@@ -189,6 +205,7 @@ class Simulator {
   pid_t pid_ = -1;
   int reader_ = -1;
   int port_ = 0;
+  std::atomic<long> answered_{0};
   std::thread drain_;
 };
 

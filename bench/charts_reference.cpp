@@ -6,6 +6,8 @@
 // installed; the product never links Qt Charts. A measurement, not a test.
 //
 // Usage: charts_reference [draws]
+//        charts_reference --check   (a draw of each: asserts the chart holds
+//                                    the day and drew it)
 #include <malloc.h>
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_check.h"
 #include "day_of_readings.h"
 #include "support/memory.h"
 
@@ -31,8 +34,9 @@ using namespace zmt::bench;
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool check = bench::CheckMode(argc, argv);
   QApplication app(argc, argv);
-  const int draws = argc >= 2 ? std::atoi(argv[1]) : 20;
+  const int draws = check ? 1 : argc >= 2 ? std::atoi(argv[1]) : 20;
 
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   QPainter painter(&image);
@@ -66,7 +70,7 @@ int main(int argc, char** argv) {
   const double feedMs = feedClock.nsecsElapsed() / 1e6;
   const long grown = zmt::test_support::ResidentKilobytes() - before;
 
-  const double reference = ReferenceMicros(200, image, painter);
+  const double reference = ReferenceMicros(check ? 1 : 200, image, painter);
   view.show();
   QApplication::processEvents();
   // Each draw moves the range by a millisecond, so the chart lays its series
@@ -84,6 +88,12 @@ int main(int argc, char** argv) {
   };
   const double day = drawView(0, static_cast<double>(kDay));
   const double minute = drawView(static_cast<double>(kDay - 60'000), static_cast<double>(kDay));
+  if (check) {
+    QImage blank(image.size(), image.format());
+    blank.fill(Qt::white);
+    bench::Check(series->count() == static_cast<int>(kDay / 100), "the chart holds the day");
+    bench::Check(image != blank, "the chart drew into the image");
+  }
 
   std::printf("Qt Charts reference: 864000 readings loaded in %.0f ms (%.2f us a reading)\n",
               feedMs, feedMs * 1000 / 864000);

@@ -44,6 +44,7 @@
 
 namespace {
 
+using bench::Check;
 using bench::Fail;
 using bench::Finished;
 using bench::Joined;
@@ -110,10 +111,6 @@ class Db {
  private:
   sqlite3* db_ = nullptr;
 };
-
-void Check(bool ok, const std::string& what) {
-  if (!ok) Fail("wrong result: " + what);
-}
 
 std::int64_t FileBytes(const std::string& path) {
   struct stat s {};
@@ -575,7 +572,7 @@ std::string CacheFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool check = argc > 1 && std::string(argv[1]) == "--check";
+  const bool check = bench::CheckMode(argc, argv);
   const int runs = check ? 1 : argc > 1 ? std::atoi(argv[1]) : 9;
   if (runs < 1) {
     std::fprintf(stderr, "usage: commissioning_bench [runs | --check]\n");

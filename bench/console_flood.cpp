@@ -12,6 +12,9 @@
 //    the log's own cost shows even when the flood's lines are thrown away.
 //
 // Usage: console_flood [lines]
+//        console_flood --check   (2000 lines; asserts that every byte was
+//                                 read, every paced line logged, and the
+//                                 bare logs appended every line)
 #include <malloc.h>
 
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "console/qt/qt_controls.h"
 #include "support/console_under_test.h"
 #include "support/memory.h"
@@ -343,13 +347,14 @@ void Print(const char* title, const Figures& f, const BareLog& bare) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bool check = bench::CheckMode(argc, argv);
   if (argc == 4 && std::strcmp(argv[1], "--bare-log") == 0) {
     QApplication qapp(argc, argv);
     const BareLog bare = RunBareLog(std::atoi(argv[2]), QString::fromLatin1(argv[3]));
     std::printf("%.1f %.2f %.2f", bare.linesPerSecond, bare.bytesPerLine, bare.textPerLine);
     return 0;
   }
-  const int lines = argc > 1 ? std::atoi(argv[1]) : kDefaultLines;
+  const int lines = check ? 4 * kPacedAnswer : argc > 1 ? std::atoi(argv[1]) : kDefaultLines;
   if (lines < kPacedAnswer || lines > 1000000) {
     std::fprintf(stderr, "usage: console_flood [lines %d..1000000]\n", kPacedAnswer);
     return 2;
@@ -360,6 +365,21 @@ int main(int argc, char** argv) {
   const BareLog bare = BareLogInChild(argv[0], lines, "console");
   Print("flood, one answer", flood, bare);
   Print("paced, answers of 500 lines", paced, bare);
+  if (check) {
+    // Every line in either log costs at least its 11 characters and a
+    // separator, twice over in UTF-16: less, and lines were not appended.
+    const auto appendedAll = [](const BareLog& log) { return log.textPerLine >= 2.0 * 12 - 0.01; };
+    for (const Figures* f : {&flood, &paced}) {
+      bench::Check(f->bytesRead == static_cast<std::uint64_t>(f->asked) * kWireLine,
+                   "every answer byte read");
+      bench::Check(f->closed, "the link closed");
+    }
+    bench::Check(paced.logged == paced.asked, "every paced line reached the log");
+    bench::Check(appendedAll(bare), "the bare QPlainTextEdit took every line");
+    bench::Check(appendedAll(BareLogInChild(argv[0], lines, "log-16")),
+                 "the console's log alone took every line");
+    return 0;
+  }
   std::printf("bare QPlainTextEdit, %d lines, other settings than the log's:\n", lines);
   for (const char* variant : {"no-undo", "wrap"}) {
     const BareLog other = BareLogInChild(argv[0], lines, variant);

@@ -6,6 +6,8 @@
 // reading. A measurement, not a test.
 //
 // Usage: graph_bench [draws]
+//        graph_bench --check   (one draw each; asserts the day was kept and
+//                               each view drew readings)
 #include <malloc.h>
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_check.h"
 #include "day_of_readings.h"
 #include "graph/qt/graph_painter.h"
 #include "graph/series_store.h"
@@ -30,8 +33,9 @@ using namespace zmt::bench;
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool check = bench::CheckMode(argc, argv);
   QApplication app(argc, argv);
-  const int draws = argc >= 2 ? std::atoi(argv[1]) : 200;
+  const int draws = check ? 1 : argc >= 2 ? std::atoi(argv[1]) : 200;
 
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   QPainter painter(&image);
@@ -73,6 +77,21 @@ int main(int argc, char** argv) {
       buckets = zmt::PaintGraph(painter, image.rect(), store, {}, v.view, origin);
     });
     std::printf("%-28s | %10.1f | %8zu | %6.2f\n", v.name, us, buckets, us / reference);
+    if (check) {
+      // The same view over no readings: what the draw leaves without them.
+      const QImage drawn = image.copy();
+      zmt::PaintGraph(painter, image.rect(), zmt::SeriesStore{}, {}, v.view, origin);
+      const std::string view = std::string(" (") + v.name + ")";
+      bench::Check(buckets > 0, "the draw read the store's buckets" + view);
+      bench::Check(drawn != image, "the readings were drawn" + view);
+    }
+  }
+  if (check) {
+    bench::Check(store.PointCount() + store.DroppedCount() == static_cast<std::size_t>(readings) &&
+                     store.PointCount() > 0,
+                 "the store took the day's readings");
+    bench::Check(store.Newest() == kDay - 100, "the store holds the day's last reading");
+    bench::Check(store.Bytes() <= store.ByteBound(), "the store within its bound");
   }
   return 0;
 }

@@ -3,13 +3,16 @@
 // makes in a temporary folder (the program starts itself through it).
 // Reference beside it: the same runs, one transaction each. Each run is a
 // commissioning run's size: 4 measurements and 8 steps. A measurement, not
-// a test.
+// a test; `history_sync_bench --check` syncs 300 runs both ways and asserts
+// that the server holds each run with its measurements and steps.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "check_or_benchmark.h"
 #include "history/delivery.h"
 #include "history/memory_outbox.h"
 #include "history/server_connection.h"
@@ -64,6 +67,10 @@ DeviceVerdict CommissioningRun(int n) {
   return run;
 }
 
+void Fill(test_support::MemoryOutbox& outbox, int runs) {
+  for (int n = 0; n < runs; ++n) outbox.Add(CommissioningRun(n));
+}
+
 double referenceSeconds = 0;
 
 void Sync(benchmark::State& state, std::size_t batch) {
@@ -71,7 +78,7 @@ void Sync(benchmark::State& state, std::size_t batch) {
     state.PauseTiming();
     const std::string uri = FreshDatabase();
     test_support::MemoryOutbox outbox;
-    for (int n = 0; n < kRuns; ++n) outbox.Add(CommissioningRun(n));
+    Fill(outbox, kRuns);
     state.ResumeTiming();
     const auto started = std::chrono::steady_clock::now();
     const history::DeliveryReport report = history::DeliverWaiting(outbox, uri, {}, batch);
@@ -89,6 +96,38 @@ void Sync(benchmark::State& state, std::size_t batch) {
       state.counters["ratio"] = referenceSeconds / seconds;
     }
   }
+}
+
+// The rows of `table` in the database at `uri`; -1 when they cannot be counted.
+long Count(const std::string& uri, const std::string& table) {
+  auto opened = history::ServerConnection::Open(uri, {});
+  auto* connection = std::get_if<std::unique_ptr<history::ServerConnection>>(&opened);
+  if (connection == nullptr) return -1;
+  auto rows = (*connection)->Run("SELECT count(*) FROM " + table);
+  const auto* found = std::get_if<history::ServerRows>(&rows);
+  if (found == nullptr || found->empty() || found->front().empty() || !found->front().front()) {
+    return -1;
+  }
+  return std::atol(found->front().front()->c_str());
+}
+
+// Each sync as timed, small: the server must hold every run whole.
+void CheckSync(std::size_t batch) {
+  constexpr int kCheckRuns = 300;
+  const std::string uri = FreshDatabase();
+  test_support::MemoryOutbox outbox;
+  Fill(outbox, kCheckRuns);
+  const history::DeliveryReport report = history::DeliverWaiting(outbox, uri, {}, batch);
+  const std::string in = " (batch " + std::to_string(batch) + ")";
+  bench::Check(!report.failure && report.delivered == kCheckRuns, "every run delivered" + in);
+  bench::Check(Count(uri, "runs") == kCheckRuns, "the server holds every run" + in);
+  bench::Check(Count(uri, "measurements") == 4L * kCheckRuns, "with its measurements" + in);
+  bench::Check(Count(uri, "steps") == 8L * kCheckRuns, "and its steps" + in);
+}
+
+void CheckSyncs() {
+  CheckSync(1);
+  CheckSync(history::kDeliveryBatch);
 }
 
 }  // namespace
@@ -111,8 +150,5 @@ int main(int argc, char** argv) {
     ::execvp("bash", args.data());
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::CheckOrBenchmark(argc, argv, CheckSyncs, "the server holds every run, both ways");
 }

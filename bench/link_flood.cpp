@@ -1,7 +1,8 @@
 // Prints how fast a flood from the device gets through the TCP link: 10 MB
 // through the port component with telnet framing (0xFF doubled and CR padded on
 // the wire), checked complete and in order, next to a plain QTcpSocket reading
-// the same bytes. A measurement, not a test.
+// the same bytes. A measurement, not a test; `link_flood --check` runs it on
+// 256 KiB and asserts that the framing was exercised and every byte came.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,14 +15,13 @@
 #include <random>
 #include <thread>
 
+#include "bench_check.h"
 #include "event/error_reporter.h"
 #include "event/handler_guard.h"
 #include "event/headless/headless_loop.h"
 #include "link/qt/qt_port.h"
 
 namespace {
-
-constexpr std::size_t kSize = 10 * 1024 * 1024;
 
 class NullPresenter : public zmt::ErrorPresenter {
  public:
@@ -80,12 +80,14 @@ double MegabytesPerSecond(std::size_t bytes, qint64 ns) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool check = bench::CheckMode(argc, argv);
+  const std::size_t size = check ? 256 * 1024 : 10 * 1024 * 1024;
   QCoreApplication app(argc, argv);
   std::mt19937 random(42);
-  std::string data(kSize, '\0');
+  std::string data(size, '\0');
   for (char& c : data) c = static_cast<char>(random() & 0xFF);
   std::string framed;
-  framed.reserve(kSize + kSize / 128);
+  framed.reserve(size + size / 128);
   // Framed as a telnet device sends it: 0xFF doubled, a CR not followed by
   // LF followed by NUL.
   for (std::size_t i = 0; i < data.size(); ++i) {
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
 
   // Plain socket: the same wire bytes, read as they come.
   qint64 plainNs = 0;
+  std::size_t plainGot = 0;
   {
     Sender sender(framed);
     QTcpSocket socket;
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
                      [&] { got += static_cast<std::size_t>(socket.readAll().size()); });
     while (got < framed.size()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     plainNs = clock.nsecsElapsed();
+    plainGot = got;
     socket.disconnectFromHost();
   }
 
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
     zmt::HandlerGuard guard(reporter);
     Sender sender(framed);
     zmt::QtPort port(guard, zmt::SerialDevices{});
-    received.reserve(kSize);
+    received.reserve(size);
     port.SetOnTriggerAvail([&](zmt::Port& cp, std::uint16_t count) {
       for (int i = 0; i < count; ++i) received += cp.ReadChar();
     });
@@ -130,7 +134,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     port.SetOpen(true);
-    while (received.size() < kSize && clock.elapsed() < 60000) {
+    while (received.size() < size && clock.elapsed() < 60000) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
     portNs = clock.nsecsElapsed();
@@ -138,11 +142,19 @@ int main(int argc, char** argv) {
   }
 
   const bool complete = received == data;
-  std::printf("link flood, %zu data bytes (%zu on the wire)\n", kSize, framed.size());
+  if (check) {
+    // Random bytes hold both escapes often; without them the port's
+    // telnet decoding would not be what is timed.
+    bench::Check(framed.size() > data.size() + size / 256, "0xFF and a lone CR on the wire");
+    bench::Check(plainGot == framed.size(), "the plain socket read every wire byte");
+    bench::Check(received.size() == size, "the port delivered every data byte");
+    bench::Check(complete, "the port's bytes are the data, in order");
+  }
+  std::printf("link flood, %zu data bytes (%zu on the wire)\n", size, framed.size());
   std::printf("  plain QTcpSocket read         : %8.1f MB/s\n",
               MegabytesPerSecond(framed.size(), plainNs));
   std::printf("  port component, telnet framing: %8.1f MB/s  (%s)\n",
-              MegabytesPerSecond(kSize, portNs),
+              MegabytesPerSecond(size, portNs),
               complete ? "complete and in order" : "INCOMPLETE OR OUT OF ORDER");
   return complete ? 0 : 1;
 }

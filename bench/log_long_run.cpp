@@ -8,6 +8,8 @@
 // process of its own. A measurement, not a test.
 //
 // Usage: log_long_run [lines]
+//        log_long_run --check   (both logs past a limit of 2000 lines: each
+//                                keeps the newest lines, in order)
 #include <malloc.h>
 
 #include <QApplication>
@@ -20,7 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "bench_check.h"
 #include "console/log_limit.h"
 #include "console/qt/qt_controls.h"
 #include "support/memory.h"
@@ -42,6 +46,52 @@ long LinesShown(const QTextDocument& document) {
   return lines;
 }
 
+// One line into the log measured: ours, or Qt's bounded one.
+void Append(bool ours, zmt::QtMemo& memo, QPlainTextEdit& widget, long i) {
+  if (ours) {
+    memo.AppendLine(Line(i));
+  } else {
+    widget.appendPlainText(QString::fromStdString(Line(i)));
+  }
+}
+
+// Both logs past a small limit, fed as the measurement feeds them: each
+// keeps at most its limit, and what it keeps are the newest lines in order
+// (ours after its notice of the dropped ones).
+void CheckPastLimit() {
+  zmt::LogLimit limit;
+  limit.lines = 2000;
+  const long total = 3 * static_cast<long>(limit.lines);
+  for (const bool ours : {true, false}) {
+    QPlainTextEdit widget;
+    widget.resize(641, 161);
+    widget.show();
+    zmt::QtMemo memo(&widget, limit);
+    if (!ours) widget.setMaximumBlockCount(static_cast<int>(limit.lines));
+    for (long i = 0; i < total;) {
+      for (int k = 0; k < kPerTurn && i < total; ++k, ++i) Append(ours, memo, widget, i);
+      QApplication::processEvents();
+    }
+    const std::string which = ours ? " (ours)" : " (Qt's)";
+    std::vector<std::string> kept;
+    if (ours) {
+      kept = memo.Lines();
+      bench::Check(!kept.empty() && kept.front() == limit.Notice(),
+                   "the notice of dropped lines first" + which);
+      kept.erase(kept.begin());
+    } else {
+      for (QTextBlock b = widget.document()->begin(); b.isValid(); b = b.next()) {
+        kept.push_back(b.text().toStdString());
+      }
+    }
+    bench::Check(!kept.empty() && kept.size() <= limit.lines, "at most the limit kept" + which);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      bench::Check(kept[k] == Line(total - static_cast<long>(kept.size() - k)),
+                   "the newest lines kept, in order" + which);
+    }
+  }
+}
+
 // Runs one log in this process; prints "step lines kept kB ms" per step.
 int RunOne(bool ours, long total) {
   QPlainTextEdit widget;
@@ -57,11 +107,7 @@ int RunOne(bool ours, long total) {
   clock.start();
   for (long i = 0; i < total;) {
     for (int k = 0; k < kPerTurn && i < total; ++k, ++i) {
-      if (ours) {
-        memo.AppendLine(Line(i));
-      } else {
-        widget.appendPlainText(QString::fromStdString(Line(i)));
-      }
+      Append(ours, memo, widget, i);
     }
     QApplication::processEvents();
     if (i % (total / kSteps) < kPerTurn || i == total) {
@@ -78,7 +124,13 @@ int RunOne(bool ours, long total) {
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool check = bench::CheckMode(argc, argv);
   QApplication app(argc, argv);
+  if (check) {
+    CheckPastLimit();
+    std::printf("log_long_run --check: both logs keep the newest lines within the limit\n");
+    return 0;
+  }
   if (argc >= 3 && (std::strcmp(argv[1], "ours") == 0 || std::strcmp(argv[1], "qt") == 0)) {
     return RunOne(std::strcmp(argv[1], "ours") == 0, std::atol(argv[2]));
   }

@@ -9,6 +9,9 @@
 // for what loopback carries. A measurement, not a test.
 //
 // Usage: peer_flood [seconds]
+//        peer_flood --check   (a second, 32768 lines: asserts every byte
+//                              read, every line in the log in order, and the
+//                              operator's key presses taking effect)
 #include <arpa/inet.h>
 #include <malloc.h>
 #include <netinet/in.h>
@@ -32,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_check.h"
 #include "console/log_limit.h"
 #include "link/receive_queue.h"
 #include "support/console_under_test.h"
@@ -80,8 +84,9 @@ class Peer {
     thread_.join();
   }
   // handshake: read the 9-byte request and answer SS, then wait for 5 bytes.
-  void Start(bool handshake) {
-    thread_ = std::thread([this, handshake] {
+  // sends: how many sends of kLinesPerSend lines at most (0: no end).
+  void Start(bool handshake, int sends = 0) {
+    thread_ = std::thread([this, handshake, sends] {
       const int connection = ::accept(listener_, nullptr, nullptr);
       if (handshake) {
         Read(connection, 9);
@@ -89,7 +94,7 @@ class Peer {
         Read(connection, 5);  // ":VDD;"
       }
       std::string chunk;
-      while (!stop_) {
+      for (int sent = 0; !stop_ && (sends == 0 || sent < sends); ++sent) {
         chunk.clear();
         for (int i = 0; i < kLinesPerSend; ++i) {
           char line[16];
@@ -152,8 +157,9 @@ double ReferenceMegabytesPerSecond(int seconds) {
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool check = bench::CheckMode(argc, argv);
   QApplication application(argc, argv);
-  const int seconds = argc >= 2 ? std::atoi(argv[1]) : 60;
+  const int seconds = check ? 1 : argc >= 2 ? std::atoi(argv[1]) : 60;
 
   Peer peer;
   zmt::test_support::TempDir dir;
@@ -164,7 +170,9 @@ int main(int argc, char** argv) {
   auto click = [&](const char* name) {
     QTest::mouseClick(Find<QWidget>(w, name), Qt::LeftButton, {}, QPoint(6, 8));
   };
-  peer.Start(true);
+  // The check's peer ends by itself, its lines within the log's limit: the
+  // log must then show every one of them.
+  peer.Start(true, check ? 2 : 0);
   click("chkTcp");
   click("chkService");
   if (!QTest::qWaitFor([&] { return app->Form1().ServiceActive; }, 5000)) {
@@ -186,8 +194,10 @@ int main(int argc, char** argv) {
   qint64 pressedNs = -1;
   qint64 longestNs = 0;
   int presses = 0;
+  int effects = 0;
   QObject::connect(field, &QLineEdit::textChanged, [&] {
     if (pressedNs < 0) return;
+    ++effects;
     longestNs = std::max(longestNs, clock.nsecsElapsed() - pressedNs);
     pressedNs = -1;
   });
@@ -262,5 +272,11 @@ int main(int argc, char** argv) {
       "are the last %zu sent, in order %s\n",
       allRead ? "yes" : "NO", kept.size(), limit.lines, inOrder,
       inOrder + 1 >= kept.size() && allRead ? "yes" : "NO");
+  if (check) {
+    bench::Check(lines == 2 * kLinesPerSend, "the peer sent its lines");
+    bench::Check(allRead, "every byte sent was read");
+    bench::Check(kept.size() == lines && inOrder == lines, "the log shows every line, in order");
+    bench::Check(presses > 0 && effects >= presses - 1, "each key press took effect");
+  }
   return allRead && inOrder + 1 >= kept.size() ? 0 : 1;
 }

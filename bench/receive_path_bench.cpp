@@ -8,15 +8,21 @@
 // line of the command's text and that text appended), written as plainly as
 // the language allows: one buffer, no queue, no events, no checks. Its ratio
 // is the best any receive path doing that work could reach here.
+//
+// `receive_path_bench --check`: each workload once, asserting that every
+// line reached the log and that the floor writes what the console writes.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "check_or_benchmark.h"
 #include "console/headless/headless_form.h"
 #include "core/texts.h"
 #include "link/headless/headless_port.h"
@@ -64,26 +70,39 @@ double MemchrBytesPerSecond(std::string_view bytes) {
   return static_cast<double>(rounds * bytes.size()) / seconds;
 }
 
+// The console on the headless controls in service mode, its last command
+// the one at `row`, which says how an answer line is decoded.
+struct Console {
+  zmt::headless::HeadlessForm ui;
+  zmt::headless::HeadlessPort port{ui.loop, ui.guard};
+  zmt::TForm1 form{ui.controls(), port,
+                   std::make_unique<zmt::IniDocument>("/nonexistent/zmtteszt.ini")};
+
+  explicit Console(int row) {
+    ui.guard.Run([&] { form.FormCreate(); });
+    port.SetOpen(true);
+    form.ServiceActive = true;
+    form.LastCmdIndex = row;
+    form.LastCmdText = ":X;";
+  }
+  // The bytes as the device sends them, `chunk` at a time, into a clear log.
+  void Feed(std::string_view bytes, std::size_t chunk) {
+    ui.mmRecieve.Clear();
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+      port.ReceiveNow(bytes.substr(at, chunk));
+    }
+  }
+};
+
 void ReceivePath(benchmark::State& state, int row, const std::string& line) {
   const std::string bytes = Lines(line);
   const auto chunk = static_cast<std::size_t>(state.range(0));
-  zmt::headless::HeadlessForm ui;
-  zmt::headless::HeadlessPort port{ui.loop, ui.guard};
-  zmt::TForm1 form(ui.controls(), port,
-                   std::make_unique<zmt::IniDocument>("/nonexistent/zmtteszt.ini"));
-  ui.guard.Run([&] { form.FormCreate(); });
-  port.SetOpen(true);
-  form.ServiceActive = true;
-  form.LastCmdIndex = row;
-  form.LastCmdText = ":X;";
+  Console console(row);
   std::size_t lines = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    ui.mmRecieve.Clear();
-    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
-      port.ReceiveNow(std::string_view(bytes).substr(at, chunk));
-    }
-    lines += ui.mmRecieve.LineCount();
+    console.Feed(bytes, chunk);
+    lines += console.ui.mmRecieve.LineCount();
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -134,23 +153,28 @@ void FloorHexDecLine(std::string_view line, FloorOutput& out) {
 }
 
 template <void (*kLine)(std::string_view, FloorOutput&)>
+void FloorPass(std::string_view bytes, FloorOutput& out) {
+  out.log.clear();
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p))) {
+    if (cr + 1 < end && cr[1] == '\n') {
+      kLine(std::string_view(p, static_cast<std::size_t>(cr - p)), out);
+      ++out.lines;
+      p = cr + 2;
+    } else {
+      p = cr + 1;
+    }
+  }
+}
+
+template <void (*kLine)(std::string_view, FloorOutput&)>
 void Floor(benchmark::State& state, const std::string& line) {
   const std::string bytes = Lines(line);
   FloorOutput out;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    out.log.clear();
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p))) {
-      if (cr + 1 < end && cr[1] == '\n') {
-        kLine(std::string_view(p, static_cast<std::size_t>(cr - p)), out);
-        ++out.lines;
-        p = cr + 2;
-      } else {
-        p = cr + 1;
-      }
-    }
+    FloorPass<kLine>(bytes, out);
     benchmark::DoNotOptimize(out.log.data());
   }
   const double seconds =
@@ -175,6 +199,40 @@ void BM_FloorHexDec(benchmark::State& state) { Floor<FloorHexDecLine>(state, "0A
 BENCHMARK(BM_FloorHex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorHexDec)->Unit(benchmark::kMillisecond);
 
+// The console's log and field after each workload, in every chunk size,
+// beside the floor's: the same lines, the same text, or the ratio compares
+// unlike work.
+template <void (*kLine)(std::string_view, FloorOutput&)>
+void CheckWorkload(int row, const std::string& line) {
+  const std::string bytes = Lines(line);
+  FloorOutput floor;
+  FloorPass<kLine>(bytes, floor);
+  std::vector<std::string> floorLines;
+  for (std::size_t at = 0; at < floor.log.size();) {
+    const std::size_t end = floor.log.find('\n', at);
+    floorLines.push_back(floor.log.substr(at, end - at));
+    at = end + 1;
+  }
+  bench::Check(floorLines.size() == MemchrSplit(bytes), "the floor cut every line");
+  for (const std::size_t chunk : {1, 64, 4096}) {
+    Console console(row);
+    console.Feed(bytes, chunk);
+    const std::string in = " in chunks of " + std::to_string(chunk);
+    bench::Check(console.ui.mmRecieve.Lines() == floorLines,
+                 "the log shows the floor's lines" + in);
+    bench::Check(console.ui.edtRecieve.Text() == floor.field,
+                 "the field shows the floor's last answer" + in);
+  }
+}
+
+void CheckWorkloads() {
+  CheckWorkload<FloorHexLine>(0, "00FF\r\n");
+  CheckWorkload<FloorHexDecLine>(6, "0A?3?2?05\r\n");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::CheckOrBenchmark(argc, argv, CheckWorkloads,
+                                 "the log and the floor hold the same lines");
+}

@@ -9,10 +9,19 @@
 # left 300 ms for the first paint, VmRSS read from /proc, then stopped. Runs
 # alternate between them; medians are printed.
 # Usage: bench/startup.sh [runs]   (default 9; the build in $ZMT_BUILD_DIR or build/)
+#        bench/startup.sh --check  (one run of each, no warm-up: each window
+#                                   must show and its memory be read; skipped
+#                                   with 77 where Xvfb is not installed)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZMT_BUILD_DIR:-$here/build}"
+check=""
+if [ "${1:-}" = "--check" ]; then
+  check=yes
+  shift
+fi
 runs="${1:-9}"
+[ -n "$check" ] && runs=1
 console="$build/src/zmtteszt"
 bare="$build/bench/bare_window"
 label="$build/bench/label_window"
@@ -27,6 +36,10 @@ for program in "$console" "$bare" "$label"; do
   }
 done
 if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null || ! command -v xev >/dev/null; then
+  if [ -n "$check" ]; then
+    echo "skipped: no Xvfb or x11-utils here"
+    exit 77
+  fi
   ZMT_EXTRA_PACKAGES="xvfb x11-utils" bash "$here/scripts/setup.sh"
 fi
 
@@ -95,6 +108,10 @@ measure() {
   fi
   sleep 0.3
   kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$child/status")
+  if ! [ "${kb:-0}" -gt 0 ] 2>/dev/null; then
+    echo "startup: no resident memory read for \"$title\"" >&2
+    exit 1
+  fi
   kill "$child"
   wait "$child" 2>/dev/null || true
   child=""
@@ -105,9 +122,11 @@ median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 # One discarded run of each, so all start from a warm page cache.
-measure "$console" "$console_title" >/dev/null
-measure "$bare" "$bare_title" >/dev/null
-measure "$label" "$label_title" >/dev/null
+if [ -z "$check" ]; then
+  measure "$console" "$console_title" >/dev/null
+  measure "$bare" "$bare_title" >/dev/null
+  measure "$label" "$label_title" >/dev/null
+fi
 : >"$work/console"
 : >"$work/bare"
 : >"$work/label"

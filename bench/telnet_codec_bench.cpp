@@ -1,9 +1,12 @@
 // Throughput of the telnet framing alone, both directions, beside a plain
 // copy of the same bytes into a string (the floor any decoder pays).
+// `telnet_codec_bench --check`: each workload decoded once and compared.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <random>
 
+#include "check_or_benchmark.h"
 #include "link/telnet_codec.h"
 
 namespace {
@@ -83,6 +86,24 @@ void BM_TelnetSend(benchmark::State& state) {
 }
 BENCHMARK(BM_TelnetSend)->Arg(64)->Arg(4096);
 
+// What the timed loops take for granted: the framed bytes decode to the
+// data, with nothing to answer, and the random ones do hold the escapes.
+void CheckWorkloads() {
+  for (const std::string& data : {RandomBytes(4096), RandomBytes(65536), AnswerLines(65536)}) {
+    const std::string wire = Framed(data);
+    zmt::TelnetCodec codec;
+    std::string out;
+    std::string reply;
+    codec.Receive(wire, out, reply);
+    bench::Check(out == data, "the framed bytes decode to the data");
+    bench::Check(reply.empty(), "data alone asks for no reply");
+  }
+  bench::Check(Framed(RandomBytes(65536)).size() > 65536 + 65536 / 256,
+               "random data puts escapes on the wire");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::CheckOrBenchmark(argc, argv, CheckWorkloads, "every workload decodes to its data");
+}

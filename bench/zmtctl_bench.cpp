@@ -15,6 +15,9 @@
 // A measurement, not a test: it exits 1 only when a run goes wrong.
 //
 // Usage: zmtctl_bench [runs [start-runs]]   (default 9 and 30)
+//        zmtctl_bench --check   (one run of each at small sizes; each run's
+//                                exchanges held against the simulator's
+//                                count of the commands it answered)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -44,6 +47,7 @@
 
 namespace {
 
+using bench::Check;
 using bench::Fail;
 using bench::Finished;
 using bench::FirstLineOf;
@@ -58,13 +62,30 @@ using bench::Target;
 using bench::Wait;
 using bench::WriteFile;
 
-constexpr long kLongRepeat = 1000;  // passes of GP VER VDD in a long run
-constexpr long kShortRepeat = 100;  // and in a short one
 constexpr int kBenchDevices = 200;
+
+// Passes of GP VER VDD in a long run and in a short one.
+struct Repeats {
+  long longer = 1000;
+  long shorter = 100;
+};
+
+// One run to its end; the simulator must have answered at least `commands`
+// more meanwhile, or the run measured something else.
+Finished Measured(const Simulator& sim, const std::vector<std::string>& args, long commands) {
+  const long before = sim.Answered();
+  const Finished f = RunToEnd(args);
+  Check(sim.AnsweredAtLeast(before + commands),
+        args[0] + ": " + std::to_string(commands) + " commands answered");
+  return f;
+}
 
 // ---- 1. one exchange ------------------------------------------------------
 
-void ExchangeTime(const std::string& dir, const std::string& settings, int runs) {
+void ExchangeTime(const std::string& dir, const std::string& settings, int runs, bool check) {
+  const Repeats repeats = check ? Repeats{20, 10} : Repeats{};
+  const long longRepeat = repeats.longer;
+  const long shortRepeat = repeats.shorter;
   Simulator sim({"--port", "0", "--no-pty"});
   if (sim.Port() == 0) Fail("zmtsim did not start");
   const std::string one = dir + "/device.csv";
@@ -100,19 +121,24 @@ void ExchangeTime(const std::string& dir, const std::string& settings, int runs)
     return std::vector<std::string>{
         PLAIN_CLIENT_PATH, "--devices", one, std::to_string(repeat), ":GP;", ":VER;", ":VDD;"};
   };
-  RunToEnd(ctl(kShortRepeat));  // a warm page cache for all
-  RunToEnd(plain(kShortRepeat));
-  RunToEnd(polled(kShortRepeat));
+  if (!check) {
+    RunToEnd(ctl(shortRepeat));  // a warm page cache for all
+    RunToEnd(plain(shortRepeat));
+    RunToEnd(polled(shortRepeat));
+  }
+  const auto run = [&](const std::vector<std::string>& args, long repeat) {
+    return Measured(sim, args, 3 * repeat).wallMs;
+  };
   std::vector<double> ctlLong, ctlShort, plainLong, plainShort, polledLong, polledShort;
   for (int i = 0; i < runs; ++i) {
-    ctlLong.push_back(RunToEnd(ctl(kLongRepeat)).wallMs);
-    plainLong.push_back(RunToEnd(plain(kLongRepeat)).wallMs);
-    polledLong.push_back(RunToEnd(polled(kLongRepeat)).wallMs);
-    ctlShort.push_back(RunToEnd(ctl(kShortRepeat)).wallMs);
-    plainShort.push_back(RunToEnd(plain(kShortRepeat)).wallMs);
-    polledShort.push_back(RunToEnd(polled(kShortRepeat)).wallMs);
+    ctlLong.push_back(run(ctl(longRepeat), longRepeat));
+    plainLong.push_back(run(plain(longRepeat), longRepeat));
+    polledLong.push_back(run(polled(longRepeat), longRepeat));
+    ctlShort.push_back(run(ctl(shortRepeat), shortRepeat));
+    plainShort.push_back(run(plain(shortRepeat), shortRepeat));
+    polledShort.push_back(run(polled(shortRepeat), shortRepeat));
   }
-  const double exchanges = 3.0 * static_cast<double>(kLongRepeat - kShortRepeat);
+  const double exchanges = 3.0 * static_cast<double>(longRepeat - shortRepeat);
   const auto perExchangeUs = [exchanges](const std::vector<double>& longer,
                                          const std::vector<double>& shorter) {
     return (Median(longer) - Median(shorter)) * 1e3 / exchanges;
@@ -123,16 +149,15 @@ void ExchangeTime(const std::string& dir, const std::string& settings, int runs)
   const double ratio = ctlUs / plainUs;
   std::printf("1. one command exchange, one device over TCP, %d runs of each, medians\n", runs);
   std::printf("   (a run: service in, --repeat N of GP VER VDD, service out; net of start-up:\n");
-  std::printf("    (median wall of N=%ld - median wall of N=%ld) / %.0f exchanges)\n", kLongRepeat,
-              kShortRepeat, exchanges);
-  std::printf("   zmtctl  N=%-5ld runs (ms): %s\n", kLongRepeat, Joined(ctlLong, "%.1f").c_str());
-  std::printf("   zmtctl  N=%-5ld runs (ms): %s\n", kShortRepeat, Joined(ctlShort, "%.1f").c_str());
-  std::printf("   plain   N=%-5ld runs (ms): %s\n", kLongRepeat, Joined(plainLong, "%.1f").c_str());
-  std::printf("   plain   N=%-5ld runs (ms): %s\n", kShortRepeat,
+  std::printf("    (median wall of N=%ld - median wall of N=%ld) / %.0f exchanges)\n", longRepeat,
+              shortRepeat, exchanges);
+  std::printf("   zmtctl  N=%-5ld runs (ms): %s\n", longRepeat, Joined(ctlLong, "%.1f").c_str());
+  std::printf("   zmtctl  N=%-5ld runs (ms): %s\n", shortRepeat, Joined(ctlShort, "%.1f").c_str());
+  std::printf("   plain   N=%-5ld runs (ms): %s\n", longRepeat, Joined(plainLong, "%.1f").c_str());
+  std::printf("   plain   N=%-5ld runs (ms): %s\n", shortRepeat,
               Joined(plainShort, "%.1f").c_str());
-  std::printf("   poll    N=%-5ld runs (ms): %s\n", kLongRepeat,
-              Joined(polledLong, "%.1f").c_str());
-  std::printf("   poll    N=%-5ld runs (ms): %s\n", kShortRepeat,
+  std::printf("   poll    N=%-5ld runs (ms): %s\n", longRepeat, Joined(polledLong, "%.1f").c_str());
+  std::printf("   poll    N=%-5ld runs (ms): %s\n", shortRepeat,
               Joined(polledShort, "%.1f").c_str());
   std::printf("   per exchange: zmtctl %.1f us, plain client %.1f us: %.2fx (target <= 1.2x: %s)\n",
               ctlUs, plainUs, ratio, ratio <= 1.2 ? "met" : "NOT MET");
@@ -142,7 +167,8 @@ void ExchangeTime(const std::string& dir, const std::string& settings, int runs)
 
 // ---- 2. a bench of 200 devices --------------------------------------------
 
-void ManyDevices(Simulator& sim, const std::string& dir, const std::string& settings, int runs) {
+void ManyDevices(Simulator& sim, const std::string& dir, const std::string& settings, int runs,
+                 bool check) {
   std::string all = "link,address,label\n";
   for (int i = 0; i < kBenchDevices; ++i) {
     all += "tcp:" + Target(sim.Port() + i) + "," + std::to_string(i) + ",device " +
@@ -171,10 +197,12 @@ void ManyDevices(Simulator& sim, const std::string& dir, const std::string& sett
     return std::vector<std::string>{PLAIN_CLIENT_PATH, "--devices", devices, "1", ":GP;",
                                     ":CH16;",          ":GP;",      ":VER;"};
   };
-  RunToEnd(ctl(one));
-  RunToEnd(ctl(many));
-  RunToEnd(plain(one));
-  RunToEnd(plain(many));
+  if (!check) {
+    RunToEnd(ctl(one));
+    RunToEnd(ctl(many));
+    RunToEnd(plain(one));
+    RunToEnd(plain(many));
+  }
   struct Series {
     std::vector<double> ms, cpu, rss, simCpu;
     void Add(const Finished& f, double sim) {
@@ -185,16 +213,17 @@ void ManyDevices(Simulator& sim, const std::string& dir, const std::string& sett
     }
   };
   Series ctlMany, ctlOne, plainMany, plainOne;
-  const auto measure = [&](Series& series, const std::vector<std::string>& args) {
+  // The script's four commands on each device.
+  const auto measure = [&](Series& series, const std::vector<std::string>& args, int devices) {
     const double simBefore = sim.CpuMs();
-    const Finished f = RunToEnd(args);
+    const Finished f = Measured(sim, args, 4L * devices);
     series.Add(f, sim.CpuMs() - simBefore);
   };
   for (int i = 0; i < runs; ++i) {
-    measure(ctlMany, ctl(many));
-    measure(ctlOne, ctl(one));
-    measure(plainMany, plain(many));
-    measure(plainOne, plain(one));
+    measure(ctlMany, ctl(many), kBenchDevices);
+    measure(ctlOne, ctl(one), 1);
+    measure(plainMany, plain(many), kBenchDevices);
+    measure(plainOne, plain(one), 1);
   }
   const double ratio = Median(ctlMany.ms) / Median(ctlOne.ms);
   const double plainRatio = Median(plainMany.ms) / Median(plainOne.ms);
@@ -288,8 +317,9 @@ void StartToFirstByte(const std::string& settings, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 9;
-  const int startRuns = argc > 2 ? std::atoi(argv[2]) : 30;
+  const bool check = bench::CheckMode(argc, argv);
+  const int runs = check ? 1 : argc > 1 ? std::atoi(argv[1]) : 9;
+  const int startRuns = check ? 1 : argc > 2 ? std::atoi(argv[2]) : 30;
   if (runs < 1 || startRuns < 1) {
     std::fprintf(stderr, "usage: zmtctl_bench [runs [start-runs]]\n");
     return 64;
@@ -320,9 +350,9 @@ int main(int argc, char** argv) {
   }
   if (bench->Port() == 0) Fail("zmtsim found no 200 free ports");
   std::fflush(stdout);
-  ExchangeTime(dir, settings, runs);
+  ExchangeTime(dir, settings, runs, check);
   std::fflush(stdout);
-  ManyDevices(*bench, dir, settings, runs);
+  ManyDevices(*bench, dir, settings, runs, check);
   bench.reset();
   std::fflush(stdout);
   StartToFirstByte(settings, startRuns);
