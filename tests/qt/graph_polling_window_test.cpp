@@ -22,6 +22,7 @@
 #include "core/texts.h"
 #include "graph/qt/graph_window.h"
 #include "support/console_under_test.h"
+#include "support/event_loop.h"
 #include "support/modal_closer.h"
 #include "support/simulator.h"
 
@@ -209,7 +210,8 @@ class GraphPollingWindowTest : public QObject, test_support::StartedConsole {
     QVERIFY(resume->isVisible());
     QVERIFY(!resume->isEnabled());
     const int sent = sim.Log().count(":VDD;");
-    QTest::qWait(400);  // it would have pressed again three times by now
+    // Past the time it would have pressed again three times.
+    QVERIFY(test_support::RunPastRepetition(100, 4));
     QCOMPARE(sim.Log().count(":VDD;"), sent);
     QCOMPARE(boxes, 0);
 
@@ -245,7 +247,8 @@ class GraphPollingWindowTest : public QObject, test_support::StartedConsole {
     };
     StartPolling(graph, 100);
     QVERIFY(QTest::qWaitFor([&] { return boxes > 0 && !graph->Polling(); }, 5000));
-    QTest::qWait(400);  // it would have pressed again three times by now
+    // Past the time it would have pressed again three times.
+    QVERIFY(test_support::RunPastRepetition(100, 4));
     QCOMPARE(boxes, 1);
     QVERIFY(!pollingWhileBoxOpen);
   }

@@ -21,6 +21,7 @@
 #include "graph/qt/graph_canvas.h"
 #include "graph/qt/graph_painter.h"
 #include "support/controls.h"
+#include "support/event_loop.h"
 #include "support/memory.h"
 #include "support/recording_presenter.h"
 #include "support/temp_dir.h"
@@ -38,6 +39,18 @@ long PixelsOf(const QImage& image, const QColor& colour) {
   }
   return count;
 }
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -195,7 +208,8 @@ class GraphWindowTest : public QObject {
     auto* interval = Find<QSpinBox>(*window, "spnInterval");
     QCOMPARE(interval->minimum(), 100);
     QCOMPARE(interval->maximum(), 3'600'000);
-    interval->setValue(100);
+    constexpr int kInterval = 100;
+    interval->setValue(kInterval);
     QCOMPARE(button->text(), QString::fromUtf8(texts::kGraphStart));
     button->click();
     QVERIFY(window->Polling());
@@ -207,7 +221,7 @@ class GraphWindowTest : public QObject {
     QCOMPARE(button->text(), QString::fromUtf8(texts::kGraphStart));
     QVERIFY(Find<QLabel>(*window, "lbStatus")->text().endsWith(QStringLiteral("figyelmeztetés")));
     int seen = presses;
-    QTest::qWait(350);
+    QVERIFY(test_support::RunPastRepetition(kInterval));
     QCOMPARE(presses, seen);
 
     // Stopped from inside a press, as a box the press opens would.
@@ -215,7 +229,7 @@ class GraphWindowTest : public QObject {
     button->click();
     QTRY_COMPARE(presses, seen + 1);
     QVERIFY(!window->Polling());
-    QTest::qWait(350);
+    QVERIFY(test_support::RunPastRepetition(kInterval));
     QCOMPARE(presses, seen + 1);
 
     // Closing the window stops it; nothing repeats while it is closed.
@@ -225,7 +239,7 @@ class GraphWindowTest : public QObject {
     window->close();
     QVERIFY(!window->Polling());
     seen = presses;
-    QTest::qWait(350);
+    QVERIFY(test_support::RunPastRepetition(kInterval));
     QCOMPARE(presses, seen);
   }
 
@@ -248,17 +262,23 @@ class GraphWindowTest : public QObject {
     });
     heartbeat.start();
     QTest::qWait(50);
+    PaintCounter counter;
+    window->Canvas().installEventFilter(&counter);
     const char* names[] = {":ADC0;", ":ADC1;", ":VDD;"};
     last = clock.elapsed();
     for (int i = 0; i < 100'000; ++i) {
       window->AddReading({names[i % 3], i % 4096});
     }
+    const int paintsInFlood = counter.paints;
     QTest::qWait(100);
     heartbeat.stop();
     QVERIFY(window->Store().Bytes() <= kBound);
     QVERIFY(window->Store().DroppedCount() > 0);
     QCOMPARE(window->Store().PointCount() + window->Store().DroppedCount(), std::size_t{100'000});
-    // Figures, not assertions: the benchmark's business.
+    // What keeps the loop free, counted rather than timed: no reading draws
+    // at once, and the whole flood is drawn in one turn.
+    QCOMPARE(paintsInFlood, 0);
+    QCOMPARE(counter.paints, 1);
     std::printf("flood of 100000 readings: longest stall %lld ms, resident growth %ld kB\n",
                 static_cast<long long>(longest), test_support::ResidentKilobytes() - before);
     // The loop still answers at once.

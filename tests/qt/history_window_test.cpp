@@ -24,6 +24,7 @@
 #include "history/sqlite_store.h"
 #include "history/verdicts.h"
 #include "support/console_under_test.h"
+#include "support/event_loop.h"
 
 namespace zmt {
 
@@ -243,8 +244,7 @@ class HistoryWindowTest : public QObject, test_support::StartedConsole {
     // Said once more at the operator's request, still in the window alone.
     Find<QPushButton>(*window, "btnRefresh")->click();
     QVERIFY2(RunsLine().contains(says), qPrintable(RunsLine()));
-    QTest::qWait(50);
-    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!test_support::ModalOpenAfterQueued());
     QVERIFY(window->isVisible());
     if (file.isEmpty()) {
       QVERIFY(!fs::exists(dir->Path("adatok")));

@@ -22,6 +22,7 @@
 #include "core/texts.h"
 #include "support/box_reader.h"
 #include "support/console_under_test.h"
+#include "support/event_loop.h"
 #include "support/pty_pair.h"
 #include "support/telnet_peer.h"
 
@@ -216,7 +217,7 @@ class LinkLossWindowTest : public QObject, test_support::StartedConsole {
     QTRY_COMPARE(Fill("shpTCP"), kRed);
     QCOMPARE(Spoken("shpTCP"), Utf8(texts::kTcpIndicator) + ": " + Utf8(texts::kLinkOff));
     QVERIFY(Ticked("chkTcp"));
-    QTest::qWait(200);
+    QVERIFY(!test_support::ModalOpenAfterQueued());
     QVERIFY(boxes.texts.isEmpty());
 
     Click("chkService");

@@ -3,6 +3,7 @@
 // qWaitFor sleeps 10 ms between rounds of events, and the port offers a
 // large backlog one piece per round, so a wait for megabytes there measures
 // the sleeps rather than the console.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -22,6 +23,37 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
   check.start();
   if (!done()) loop.exec();
   return done();
+}
+
+// Runs the loop until a marker armed now for `turns` repetitions of
+// `intervalMs` has fired. Qt fires timers in the order they fall due, so a
+// repetition of `intervalMs` that had not stopped fires before the marker
+// however late a loaded machine runs them both: what must not happen would
+// have happened by then. A fixed sleep proves that only while the machine
+// keeps time.
+inline bool RunPastRepetition(int intervalMs, int turns = 3) {
+  bool fired = false;
+  QTimer::singleShot(intervalMs * turns, Qt::PreciseTimer, [&] { fired = true; });
+  return RunUntil([&] { return fired; }, 60000);
+}
+
+// Runs the loop until a call queued now has run; says whether a modal window
+// (a box) was open then. What the events handled so far queued runs before
+// it, an error report among them (the reporter queues its box), and a box
+// that opens runs the call in its own loop: a box that must not come would
+// have come by then.
+inline bool ModalOpenAfterQueued() {
+  bool ran = false;
+  bool open = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        ran = true;
+        open = QApplication::activeModalWidget() != nullptr;
+      },
+      Qt::QueuedConnection);
+  RunUntil([&] { return ran; }, 60000);
+  return open || QApplication::activeModalWidget() != nullptr;
 }
 
 }  // namespace zmt::test_support
