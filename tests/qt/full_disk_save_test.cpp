@@ -25,6 +25,7 @@
 #include "session/session_record_file.h"
 #include "support/box_reader.h"
 #include "support/console_under_test.h"
+#include "support/event_loop.h"
 
 namespace zmt {
 
@@ -110,8 +111,8 @@ class FullDiskSaveTest : public QObject, test_support::StartedConsole {
     }
     QTRY_VERIFY(dialogs == 1 && !QApplication::activeModalWidget());
     QCOMPARE(replace.closed, 1);
-    QTest::qWait(50);  // a box the save opens comes from the event loop
-    QTRY_VERIFY(!QApplication::activeModalWidget());
+    // A box the save opens comes from the event loop, queued by the reporter.
+    QTRY_VERIFY(!test_support::ModalOpenAfterQueued());
     boxes = reader.texts;
   }
 

@@ -20,6 +20,7 @@
 
 #include "core/texts.h"
 #include "support/console_under_test.h"
+#include "support/event_loop.h"
 #include "support/modal_closer.h"
 
 namespace zmt {
@@ -113,8 +114,7 @@ class LogMenuTest : public QObject, test_support::StartedConsole {
     menu->close();
     // The save runs from the event loop; it is over once the dialog and any
     // box have closed and no modal window remains.
-    QTRY_VERIFY(closer.closed >= 1 && !QApplication::activeModalWidget());
-    QTest::qWait(20);
+    QTRY_VERIFY(closer.closed >= 1 && !test_support::ModalOpenAfterQueued());
   }
 
  private slots:
