@@ -16,6 +16,7 @@
 #include "core/texts.h"
 #include "support/box_reader.h"
 #include "support/console_under_test.h"
+#include "support/event_loop.h"
 #include "support/silent_listener.h"
 #include "support/temp_dir.h"
 
@@ -95,8 +96,11 @@ class ConnectFailureTest : public QObject, test_support::StartedConsole {
     QVERIFY(!Find<QCheckBox>(w(), "chkService")->isChecked());
     QVERIFY(!app->Form1().WaitingForService);
 
-    // Past the request's own deadline: nothing more to say.
-    QTest::qWait(static_cast<int>(std::max<qint64>(0, 6500 - sinceTheRequest.elapsed())));
+    // Past the request's own deadline (its 6 s timer falls due before the
+    // marker), and past the box it would queue: nothing more to say.
+    QVERIFY(test_support::RunPastDue(
+        static_cast<int>(std::max<qint64>(0, 6500 - sinceTheRequest.elapsed()))));
+    QVERIFY(!test_support::ModalOpenAfterQueued());
     QCOMPARE(boxes.texts.size(), 1);
   }
 

@@ -25,16 +25,21 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
   return done();
 }
 
-// Runs the loop until a marker armed now for `turns` repetitions of
-// `intervalMs` has fired. Qt fires timers in the order they fall due, so a
-// repetition of `intervalMs` that had not stopped fires before the marker
-// however late a loaded machine runs them both: what must not happen would
-// have happened by then. A fixed sleep proves that only while the machine
-// keeps time.
-inline bool RunPastRepetition(int intervalMs, int turns = 3) {
+// Runs the loop until a marker armed now, due in `ms`, has fired. Qt fires
+// timers in the order they fall due, so every timer due before the marker
+// has fired first, however late a loaded machine runs them: what such a
+// timer must not do would have been done by then. A fixed sleep proves that
+// only while the machine keeps time.
+inline bool RunPastDue(int ms) {
   bool fired = false;
-  QTimer::singleShot(intervalMs * turns, Qt::PreciseTimer, [&] { fired = true; });
-  return RunUntil([&] { return fired; }, 60000);
+  QTimer::singleShot(ms, Qt::PreciseTimer, [&] { fired = true; });
+  return RunUntil([&] { return fired; }, ms + 60000);
+}
+
+// The same past `turns` repetitions of `intervalMs`: a repetition that had
+// not stopped has fired meanwhile.
+inline bool RunPastRepetition(int intervalMs, int turns = 3) {
+  return RunPastDue(intervalMs * turns);
 }
 
 // Runs the loop until a call queued now has run; says whether a modal window
