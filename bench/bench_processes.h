@@ -164,6 +164,14 @@ class Simulator {
           if (line.find("; -> ") != std::string::npos && line.find("; -> N") == std::string::npos) {
             ++answered_;
           }
+          if (line.find(": client ") != std::string::npos &&
+              line.find(" connected") != std::string::npos) {
+            ++connected_;
+          }
+          for (const char* gone :
+               {": client disconnected", ": connection lost: ", ": connection closed"}) {
+            if (line.find(gone) != std::string::npos) ++dropped_;
+          }
           line.clear();
         }
       }
@@ -192,6 +200,15 @@ class Simulator {
     }
     return answered_ >= count;
   }
+  // A device takes one client at a time and refuses the next until it has
+  // seen the last one go, which a client that just ended may not have
+  // given it time for: a run waits for that, within a bound.
+  bool ClientsGone() const {
+    for (int i = 0; i < 1000 && connected_ != dropped_; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return connected_ == dropped_;
+  }
   // CPU time the simulator has had so far (its one thread), to the
   // nanosecond: the scheduler's own count.
   double CpuMs() const {
@@ -206,6 +223,8 @@ class Simulator {
   int reader_ = -1;
   int port_ = 0;
   std::atomic<long> answered_{0};
+  std::atomic<long> connected_{0};
+  std::atomic<long> dropped_{0};
   std::thread drain_;
 };
 

@@ -74,6 +74,7 @@ struct Repeats {
 // more meanwhile, or the run measured something else.
 Finished Measured(const Simulator& sim, const std::vector<std::string>& args, long commands) {
   const long before = sim.Answered();
+  Check(sim.ClientsGone(), "the simulator let the last run's clients go");
   const Finished f = RunToEnd(args);
   Check(sim.AnsweredAtLeast(before + commands),
         args[0] + ": " + std::to_string(commands) + " commands answered");
@@ -122,9 +123,9 @@ void ExchangeTime(const std::string& dir, const std::string& settings, int runs,
         PLAIN_CLIENT_PATH, "--devices", one, std::to_string(repeat), ":GP;", ":VER;", ":VDD;"};
   };
   if (!check) {
-    RunToEnd(ctl(shortRepeat));  // a warm page cache for all
-    RunToEnd(plain(shortRepeat));
-    RunToEnd(polled(shortRepeat));
+    Measured(sim, ctl(shortRepeat), 0);  // a warm page cache for all
+    Measured(sim, plain(shortRepeat), 0);
+    Measured(sim, polled(shortRepeat), 0);
   }
   const auto run = [&](const std::vector<std::string>& args, long repeat) {
     return Measured(sim, args, 3 * repeat).wallMs;
@@ -198,10 +199,10 @@ void ManyDevices(Simulator& sim, const std::string& dir, const std::string& sett
                                     ":CH16;",          ":GP;",      ":VER;"};
   };
   if (!check) {
-    RunToEnd(ctl(one));
-    RunToEnd(ctl(many));
-    RunToEnd(plain(one));
-    RunToEnd(plain(many));
+    Measured(sim, ctl(one), 0);
+    Measured(sim, ctl(many), 0);
+    Measured(sim, plain(one), 0);
+    Measured(sim, plain(many), 0);
   }
   struct Series {
     std::vector<double> ms, cpu, rss, simCpu;
