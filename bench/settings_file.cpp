@@ -11,8 +11,8 @@
 #include <string>
 
 #include "console/headless/headless_form.h"
-#include "console/ini_document.h"
 #include "link/headless/headless_port.h"
+#include "settings/ini_document.h"
 #include "zmt_zered.h"
 
 int main(int argc, char** argv) {
