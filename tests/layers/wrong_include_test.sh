@@ -8,8 +8,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# CASE: a name; WANT: the start of the line the script must print; then a
-# command that spoils the copy in the current folder.
+# NAME says what the case shows, WANT is the start of the line the script
+# must print, and the rest is a command that spoils the copy in its folder.
 expect_rejected() {
   local name="$1" want="$2"
   shift 2
