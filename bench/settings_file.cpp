@@ -13,8 +13,8 @@
 
 #include "bench_check.h"
 #include "console/headless/headless_form.h"
-#include "console/ini_document.h"
 #include "link/headless/headless_port.h"
+#include "settings/ini_document.h"
 #include "zmt_zered.h"
 
 int main(int argc, char** argv) {

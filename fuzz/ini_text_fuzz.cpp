@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ini_encoding.h"
-#include "console/ini_text.h"
 #include "core/utf8.h"
 #include "fuzz/check.h"
+#include "settings/ini_encoding.h"
+#include "settings/ini_text.h"
 
 namespace {
 

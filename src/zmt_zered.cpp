@@ -1,6 +1,5 @@
 #include "zmt_zered.h"
 
-#include "console/settings.h"
 #include "core/colours.h"
 #include "core/failure.h"
 #include "link/link_selector.h"
@@ -9,6 +8,7 @@
 #include "protocol/composer.h"
 #include "protocol/service_frame.h"
 #include "protocol/service_mode.h"
+#include "settings/settings.h"
 
 namespace zmt {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/ini_document.h"
 #include "core/console_state.h"
 #include "protocol/reading.h"
+#include "settings/ini_document.h"
 
 namespace zmt {
 

@@ -19,7 +19,6 @@
 
 #include "console/command_line.h"
 #include "console/end_signals.h"
-#include "console/ini_document.h"
 #include "core/failure.h"
 #include "ctl/bench_history.h"
 #include "ctl/bench_run.h"
@@ -43,6 +42,7 @@
 #include "event/qt/qt_own_texts.h"
 #include "event/qt/qt_scheduler.h"
 #include "record/verdict_json.h"
+#include "settings/ini_document.h"
 
 namespace {
 

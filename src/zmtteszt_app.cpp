@@ -1,11 +1,11 @@
 #include "zmtteszt_app.h"
 
-#include "console/settings.h"
-#include "console/settings_location.h"
 #include "core/texts.h"
 #include "graph/series_reading.h"
 #include "history/history_location.h"
 #include "protocol/reading.h"
+#include "settings/settings.h"
+#include "settings/settings_location.h"
 
 namespace zmt {
 namespace {

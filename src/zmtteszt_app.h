@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "console/ini_document.h"
 #include "console/qt/main_window.h"
 #include "console/qt/qt_error_presenter.h"
 #include "event/error_reporter.h"
@@ -19,6 +18,7 @@
 #include "history/qt/history_window.h"
 #include "link/qt/qt_port.h"
 #include "session/session_recording.h"
+#include "settings/ini_document.h"
 #include "zmt_zered.h"
 
 namespace zmt {

@@ -1,11 +1,11 @@
 #include "ctl/ctl_settings.h"
 
-#include "console/ini_document.h"
-#include "console/settings.h"
-#include "console/settings_location.h"
 #include "console/window_design.h"
 #include "ctl/ctl_texts.h"
 #include "protocol/service_frame.h"
+#include "settings/ini_document.h"
+#include "settings/settings.h"
+#include "settings/settings_location.h"
 
 namespace zmt::ctl {
 

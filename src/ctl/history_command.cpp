@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "console/command_line.h"
-#include "console/ini_document.h"
 #include "core/utf8.h"
 #include "ctl/ctl_settings.h"
 #include "ctl/ctl_texts.h"
@@ -18,6 +17,7 @@
 #include "history/history_reader.h"
 #include "history/sqlite_store.h"
 #include "record/record_format.h"
+#include "settings/ini_document.h"
 
 namespace zmt::ctl {
 namespace {

@@ -1,13 +1,13 @@
 #include "ctl/history_sync.h"
 
 #include "console/command_line.h"
-#include "console/ini_document.h"
-#include "console/settings.h"
 #include "core/integer_text.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/history_sync_texts.h"
 #include "history/delivery.h"
 #include "history/server_connection.h"
+#include "settings/ini_document.h"
+#include "settings/settings.h"
 
 namespace zmt::ctl {
 

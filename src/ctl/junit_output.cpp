@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/whole_file_save.h"
+#include "core/whole_file_save.h"
 #include "ctl/ctl_texts.h"
 
 namespace zmt::ctl {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/headless/headless_form.h"
-#include "console/settings_location.h"
 #include "link/headless/headless_port.h"
+#include "settings/settings_location.h"
 #include "temp_dir.h"
 #include "zmt_zered.h"
 

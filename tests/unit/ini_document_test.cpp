@@ -1,4 +1,4 @@
-#include "console/ini_document.h"
+#include "settings/ini_document.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Line ends: a file is read as lines whichever ends it uses, and what the
 // console adds ends as the file's lines do, so a file never gets mixed ends
 // from us and no line of it changes.
-#include "console/ini_text.h"
+#include "settings/ini_text.h"
 
 #include <gtest/gtest.h>
 

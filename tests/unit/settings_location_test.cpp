@@ -1,6 +1,6 @@
 // Where the settings file lives: beside the program where its folder can
 // hold it or a file is already there, else per user.
-#include "console/settings_location.h"
+#include "settings/settings_location.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "console/headless/headless_form.h"
-#include "console/ini_document.h"
-#include "console/settings.h"
 #include "link/headless/headless_port.h"
+#include "settings/ini_document.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 #include "zmt_zered.h"
 

@@ -1,5 +1,5 @@
 // The settings through Form1: loaded at start-up, written at every close.
-#include "console/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Saving a file whole or not at all, on real files: what a save keeps of
 // the file it replaces, and the failures that leave it as it was. A full
 // disk is met through the window, in tests/qt/full_disk_save_test.cpp.
-#include "console/whole_file_save.h"
+#include "core/whole_file_save.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,9 +11,9 @@
 #include "console/log_file_text.h"
 #include "console/qt/qt_text.h"
 #include "console/qt/spoken_menu.h"
-#include "console/whole_file_save.h"
 #include "core/failure.h"
 #include "core/texts.h"
+#include "core/whole_file_save.h"
 
 namespace zmt {
 

@@ -17,8 +17,8 @@
 
 #include "console/qt/qt_controls.h"
 #include "console/qt/qt_text.h"
-#include "console/whole_file_save.h"
 #include "core/texts.h"
+#include "core/whole_file_save.h"
 #include "graph/csv_export.h"
 #include "graph/qt/graph_canvas.h"
 

@@ -1,4 +1,4 @@
-#include "console/ini_text.h"
+#include "settings/ini_text.h"
 
 namespace zmt {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/ini_document.h"
+#include "settings/ini_document.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "console/ini_encoding.h"
-#include "console/whole_file_save.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "core/texts.h"
+#include "core/whole_file_save.h"
+#include "settings/ini_encoding.h"
 
 namespace zmt {
 namespace {

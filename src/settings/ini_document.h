@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "console/ini_encoding.h"
-#include "console/ini_text.h"
 #include "core/failure.h"
+#include "settings/ini_encoding.h"
+#include "settings/ini_text.h"
 
 namespace zmt {
 

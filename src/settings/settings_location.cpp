@@ -1,4 +1,4 @@
-#include "console/settings_location.h"
+#include "settings/settings_location.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "console/ini_encoding.h"
+#include "settings/ini_encoding.h"
 
 #include "core/utf8.h"
 

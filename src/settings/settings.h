@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "console/ini_document.h"
 #include "core/form_controls.h"
+#include "settings/ini_document.h"
 
 namespace zmt {
 

@@ -1,4 +1,4 @@
-#include "console/whole_file_save.h"
+#include "core/whole_file_save.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
