@@ -10,12 +10,43 @@
 #include "console/qt/qt_error_presenter.h"
 #include "event/headless/headless_loop.h"
 #include "event/qt/qt_scheduler.h"
+#include "support/controls_contract.h"
 #include "support/modal_closer.h"
 #include "support/recording_presenter.h"
 
 namespace zmt {
 
 using test_support::RecordingPresenter;
+
+namespace {
+
+class QtControlsMaker : public test_support::ControlsMaker {
+ public:
+  QtControlsMaker(HandlerGuard& guard, QtScheduler& loop) : guard_(guard), loop_(loop) {}
+  CheckBox& NewCheckBox() override {
+    auto& widget = *checkWidgets_.emplace_back(std::make_unique<QCheckBox>());
+    return *checkBoxes_.emplace_back(std::make_unique<QtCheckBox>(&widget, guard_));
+  }
+  ComboBox& NewComboBox(ComboStyle style) override {
+    auto& widget = *comboWidgets_.emplace_back(std::make_unique<QComboBox>());
+    auto& combo = *comboBoxes_.emplace_back(std::make_unique<QtComboBox>(&widget, guard_));
+    combo.SetStyle(style);
+    return combo;
+  }
+  Scheduler& Loop() override { return loop_; }
+  bool RunUntil(const std::function<bool()>& done) override { return QTest::qWaitFor(done, 5000); }
+
+ private:
+  HandlerGuard& guard_;
+  QtScheduler& loop_;
+  // The wrappers after their widgets, so that each wrapper goes first.
+  std::vector<std::unique_ptr<QCheckBox>> checkWidgets_;
+  std::vector<std::unique_ptr<QComboBox>> comboWidgets_;
+  std::vector<std::unique_ptr<QtCheckBox>> checkBoxes_;
+  std::vector<std::unique_ptr<QtComboBox>> comboBoxes_;
+};
+
+}  // namespace
 
 class ContractTest : public QObject {
   Q_OBJECT
@@ -28,16 +59,19 @@ class ContractTest : public QObject {
  private slots:
   void init() { presenter.texts.clear(); }
 
-  void checkBoxSetByCodeRunsItsHandlerOnlyOnAChange() {
-    QCheckBox widget;
-    QtCheckBox box(&widget, guard);
-    std::vector<bool> seen;
-    box.SetOnClick([&] { seen.push_back(box.Checked()); });
-
-    box.SetChecked(true);
-    box.SetChecked(true);
-    box.SetChecked(false);
-    QCOMPARE(seen, (std::vector<bool>{true, false}));
+  void controlsKeepTheSharedClauses_data() {
+    QTest::addColumn<int>("clause");
+    const auto& clauses = test_support::ControlsClauses();
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+      QTest::newRow(clauses[i].name) << static_cast<int>(i);
+    }
+  }
+  void controlsKeepTheSharedClauses() {
+    QFETCH(int, clause);
+    QtControlsMaker make(guard, scheduler);
+    const std::string broken =
+        test_support::ControlsClauses()[static_cast<std::size_t>(clause)].check(make);
+    QVERIFY2(broken.empty(), broken.c_str());
   }
 
   void checkBoxOperatorClickChangesTheStateThenRunsTheHandler() {
@@ -122,29 +156,6 @@ class ContractTest : public QObject {
     QTest::keyClick(&widget, Qt::Key_Up);
     QCOMPARE(changes, 1);
     QCOMPARE(combo.Text(), std::string("b"));
-  }
-
-  void comboIndexOutsideTheListLeavesNoSelection() {
-    QComboBox widget;
-    QtComboBox combo(&widget, guard);
-    combo.AddItem("a");
-    combo.SetItemIndex(0);
-    combo.SetItemIndex(4);
-    QCOMPARE(combo.ItemIndex(), -1);
-    QCOMPARE(combo.Text(), std::string());
-  }
-
-  void comboStyleSwitchKeepsItemsAndSelection() {
-    QComboBox widget;
-    QtComboBox combo(&widget, guard);
-    combo.SetStyle(ComboStyle::DropDown);
-    combo.SetItems({"x", "y"});
-    combo.SetItemIndex(1);
-    combo.SetStyle(ComboStyle::DropDownList);
-    QCOMPARE(combo.Items(), (std::vector<std::string>{"x", "y"}));
-    QCOMPARE(combo.ItemIndex(), 1);
-    combo.SetStyle(ComboStyle::DropDown);
-    QCOMPARE(combo.Text(), std::string("y"));
   }
 
   void enablingARunningTimerDoesNotRestartIt() {

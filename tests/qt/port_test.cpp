@@ -472,6 +472,63 @@ class PortTest : public QObject {
     QVERIFY(ui.chkTcp.Checked());
     QVERIFY(ui.shpTCP.BrushColour() == kIndicatorOff);
   }
+
+  // A data handler that replaces the link it was called from, then opens a
+  // box: the ended device is still inside its own signal, and the box's loop
+  // must not free it beneath that signal.
+  void aDataHandlerMayReplaceItsLinkAndOpenABox_data() {
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("serial") << true;
+    QTest::newRow("tcp") << false;
+  }
+  void aDataHandlerMayReplaceItsLinkAndOpenABox() {
+    QFETCH(bool, serial);
+    test_support::PtyPair pty;
+    test_support::TelnetPeer peer;
+    auto port = serial ? SerialPort({pty.SlavePath()}) : TcpPort(peer);
+    std::string data;
+    port->SetOnTriggerAvail([&](Port& cp, std::uint16_t count) {
+      for (int i = 0; i < count; ++i) data += cp.ReadChar();
+      if (data != "a") return;
+      cp.SetOpen(false);
+      cp.SetOpen(true);
+      QTest::qWait(100);  // the box's own loop
+    });
+    port->SetOpen(true);
+    const auto send = [&](const std::string& bytes) {
+      if (serial) {
+        pty.Send(bytes);
+      } else {
+        QVERIFY(peer.Accept());
+        peer.Send(bytes);
+      }
+    };
+    send("a");
+    QTRY_COMPARE(data, std::string("a"));
+    send("b");
+    QTRY_COMPARE(data, std::string("ab"));
+    QVERIFY(port->Open());
+  }
+
+  // The console may let go of a port whose link ended, from the report of
+  // the end itself.
+  void aLossHandlerMayFreeThePort() {
+    test_support::TelnetPeer peer;
+    Collector got;
+    auto port = ConnectedTcpPort(peer, got);
+    QVERIFY(port);
+    int told = 0;
+    port->SetOnLinkLost([&](Port&, const LinkLoss&) {
+      ++told;
+      port.reset();
+    });
+    peer.Send("abc");
+    peer.Disconnect();
+    QTRY_VERIFY(!port);
+    QTest::qWait(50);  // what the ended link left for the loop
+    QCOMPARE(told, 1);
+    QCOMPARE(got.data, std::string("abc"));
+  }
 };
 
 }  // namespace zmt

@@ -1,103 +1,162 @@
 #include "link/headless/headless_port.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/errors.h"
 
 namespace zmt::headless {
 
-void HeadlessPort::SetDeviceLayer(DeviceLayer layer) {
-  if (!open_) layer_ = layer;
+// The device's side of one open link, in memory: what it has sent that the
+// port has not yet taken, and what the console wrote, recorded in the port.
+class MemoryTransport {
+ public:
+  MemoryTransport(HeadlessPort& port, PortTransport::Listener& listener)
+      : port_(&port), listener_(listener) {}
+
+  std::optional<Failure> Open() {
+    if (port_->failOpen) return Failure{port_->failKind, "refused"};
+    ++port_->opens;
+    port_->link_ = this;
+    return std::nullopt;
+  }
+
+  void Write(std::string_view bytes) {
+    if (port_->failWrite) throw ZmtError("write failed");
+    port_->written.emplace_back(bytes);
+  }
+
+  void Pull(std::size_t room, ReceiveQueue& queue) {
+    const std::size_t n = std::min(room, inbox_.size() - taken_);
+    queue.Append(std::string_view(inbox_).substr(taken_, n));
+    taken_ += n;
+    if (taken_ == inbox_.size()) {
+      inbox_.clear();
+      taken_ = 0;
+    }
+  }
+
+  void Close() {
+    if (!port_ || port_->link_ != this) return;
+    port_->link_ = nullptr;
+    if (!lost_) ++port_->closes;
+  }
+
+  // The port is gone before the loop freed this transport.
+  void Detach() { port_ = nullptr; }
+
+  void Arrive(std::string_view bytes, bool tell) {
+    inbox_.append(bytes);
+    if (tell) listener_.Readable();
+  }
+
+  void Lose(LinkLoss::Kind kind) {
+    lost_ = true;
+    FailureKind reason = FailureKind::Other;
+    if (kind == LinkLoss::Kind::SerialDeviceGone) reason = FailureKind::DeviceGone;
+    if (kind == LinkLoss::Kind::TcpNotConnected) reason = FailureKind::Refused;
+    if (kind == LinkLoss::Kind::TcpNameNotResolved) reason = FailureKind::HostNotFound;
+    listener_.Lost(kind, {reason, "gone"});
+  }
+
+ private:
+  HeadlessPort* port_;
+  PortTransport::Listener& listener_;
+  std::string inbox_;
+  std::size_t taken_ = 0;
+  bool lost_ = false;  // ended by itself, not closed by the console
+};
+
+namespace {
+
+template <class Kind>
+class OnMemory : public Kind {
+ public:
+  OnMemory(HeadlessPort& port, PortTransport::Listener& listener) : wire_(port, listener) {}
+  void Write(std::string_view bytes) override { wire_.Write(bytes); }
+  void Pull(std::size_t room, ReceiveQueue& queue) override { wire_.Pull(room, queue); }
+  void Close() override { wire_.Close(); }
+
+ protected:
+  MemoryTransport wire_;
+};
+
+class MemorySerial final : public OnMemory<SerialTransport> {
+ public:
+  using OnMemory::OnMemory;
+  std::optional<Failure> Open(const std::string&, std::int32_t) override { return wire_.Open(); }
+  std::optional<Failure> SetBaud(std::int32_t) override { return std::nullopt; }
+};
+
+class MemoryTcp final : public OnMemory<TcpTransport> {
+ public:
+  using OnMemory::OnMemory;
+  std::optional<Failure> Open(const std::string&, const std::string&) override {
+    return wire_.Open();
+  }
+};
+
+}  // namespace
+
+HeadlessPort::HeadlessPort(HeadlessLoop& loop, HandlerGuard& guard)
+    : PortCore(static_cast<PortToolkit&>(*this)), loop_(loop), guard_(guard) {}
+
+HeadlessPort::~HeadlessPort() {
+  if (link_) link_->Detach();
 }
 
-void HeadlessPort::SetOpen(bool open) {
-  if (!open) {
-    // As the real port: what an ended link left undelivered, and the report
-    // of its end, are moot once the operator closes it.
-    received_.Clear();
-    ++generation_;
-    if (open_) ++closes;
-    open_ = false;
-    return;
-  }
-  if (open_) return;
-  const bool serial = layer_ == DeviceLayer::dlWin32;
-  const bool namesNoPort = serial && (comNumber < 1 || comNumber > 4);
-  if (failOpen || namesNoPort) {
-    const Failure failure{namesNoPort ? FailureKind::NoSuchPort : failKind, "refused"};
-    const std::string device = namesNoPort ? "" : "COM" + std::to_string(comNumber);
-    throw PortOpenError(serial ? DescribeSerialFailure(comNumber, device, failure)
-                               : DescribeTcpFailure(address, port, failure),
-                        failure.kind);
-  }
-  ++opens;
-  ++generation_;
-  received_.Clear();  // what an ended link left undelivered is not this one's
-  open_ = true;
+void HeadlessPort::SetComNumber(int n) {
+  comNumber = n;
+  PortCore::SetComNumber(n);
 }
 
-void HeadlessPort::Write(std::string_view bytes) {
-  if (!open_) throw PortNotOpenError();
-  if (failWrite) throw ZmtError("write failed");
-  written.emplace_back(bytes);
+void HeadlessPort::SetBaud(std::int32_t b) {
+  baud = b;
+  PortCore::SetBaud(b);
+}
+
+void HeadlessPort::SetWsAddress(const std::string& a) {
+  PortCore::SetWsAddress(a);
+  address = a;
+}
+
+void HeadlessPort::SetWsPort(const std::string& p) {
+  PortCore::SetWsPort(p);
+  port = p;
+}
+
+void HeadlessPort::Post(std::function<void()> work) { loop_.Post(std::move(work)); }
+
+void HeadlessPort::RunHandler(const std::function<void()>& handler) { guard_.Run(handler); }
+
+std::string HeadlessPort::SerialPath(int n) const {
+  return n >= 1 && n <= 4 ? "COM" + std::to_string(n) : "";
+}
+
+std::unique_ptr<SerialTransport> HeadlessPort::MakeSerial(PortTransport::Listener& listener) {
+  return std::make_unique<MemorySerial>(*this, listener);
+}
+
+std::unique_ptr<TcpTransport> HeadlessPort::MakeTcp(PortTransport::Listener& listener) {
+  return std::make_unique<MemoryTcp>(*this, listener);
 }
 
 void HeadlessPort::Receive(std::string bytes, std::int64_t afterMs) {
-  loop_.PostAt(loop_.Now() + afterMs, [this, bytes = std::move(bytes)] {
-    if (!open_) return;
-    received_.Append(bytes);
-    DeliverWaiting();
-  });
+  loop_.PostAt(loop_.Now() + afterMs,
+               [this, alive = std::weak_ptr<int>(alive_), bytes = std::move(bytes)] {
+                 if (alive.expired() || !link_) return;
+                 link_->Arrive(bytes, true);
+               });
 }
 
 void HeadlessPort::ReceiveNow(std::string_view bytes) {
-  if (!open_) return;
-  received_.Append(bytes);
-  while (onTriggerAvail_ && received_.Deliver(Offer())) {
-  }
-}
-
-ReceiveQueue::Offer HeadlessPort::Offer() {
-  return [this](std::uint16_t count) {
-    if (onTriggerAvail_) guard_.Run([this, count] { onTriggerAvail_(*this, count); });
-  };
-}
-
-void HeadlessPort::DeliverWaiting() {
-  if (!onTriggerAvail_) return;  // they wait for a handler
-  // The next piece from the loop, as the real port does.
-  received_.DeliverPaced(Offer(),
-                         [this](std::function<void()> work) { loop_.Post(std::move(work)); });
+  if (!link_) return;
+  link_->Arrive(bytes, false);
+  DeliverAllNow();
 }
 
 void HeadlessPort::Lose(LinkLoss::Kind kind) {
-  if (!open_) return;
-  open_ = false;
-  const bool serial = kind == LinkLoss::Kind::SerialDeviceGone;
-  FailureKind reason = FailureKind::Other;
-  if (serial) reason = FailureKind::DeviceGone;
-  if (kind == LinkLoss::Kind::TcpNotConnected) reason = FailureKind::Refused;
-  if (kind == LinkLoss::Kind::TcpNameNotResolved) reason = FailureKind::HostNotFound;
-  const Failure why{reason, "gone"};
-  LinkLoss loss{kind, serial
-                          ? DescribeSerialFailure(comNumber, "COM" + std::to_string(comNumber), why)
-                          : DescribeTcpFailure(address, port, why)};
-  const ReceiveQueue::Post post = [this](std::function<void()> work) {
-    loop_.Post(std::move(work));
-  };
-  auto report = [this, generation = generation_, loss = std::move(loss)] {
-    if (generation != generation_ || open_ || !onLinkLost_) return;
-    guard_.Run([this, &loss] { onLinkLost_(*this, loss); });
-  };
-  if (kind != LinkLoss::Kind::TcpDropped) {
-    received_.Clear();
-    received_.AfterDelivery(post, std::move(report));
-    return;
-  }
-  // As the real port: what a dropped connection brought before its end is
-  // still offered, from the loop, and the loss is told after it.
-  loop_.Post([this, post, report = std::move(report)] {
-    DeliverWaiting();
-    received_.AfterDelivery(post, report);
-  });
+  if (link_) link_->Lose(kind);
 }
 
 }  // namespace zmt::headless

@@ -1,44 +1,39 @@
 #pragma once
 // The port component in memory, on the headless loop's virtual clock: for
-// tests and tools. It records settings and writes, and delivers bytes "from
-// the device" at a chosen virtual time through the same receive queue and
-// the same handler guard as the real port, so a handler's error reaches the
-// reporter exactly as in the window.
+// tests and tools. It is the port core with an in-memory transport, so every
+// rule of the real port (settings while open, paced delivery, the order and
+// staleness of a loss report) runs here as it runs in the window; the
+// transport records settings and writes, and delivers bytes "from the
+// device" at a chosen virtual time.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/failure.h"
-#include "core/port.h"
 #include "event/handler_guard.h"
 #include "event/headless/headless_loop.h"
-#include "link/receive_queue.h"
+#include "link/port_core.h"
 
 namespace zmt::headless {
 
-class HeadlessPort : public Port {
- public:
-  HeadlessPort(HeadlessLoop& loop, HandlerGuard& guard) : loop_(loop), guard_(guard) {}
+class MemoryTransport;
 
-  void SetDeviceLayer(DeviceLayer layer) override;
-  DeviceLayer GetDeviceLayer() const override { return layer_; }
-  void SetComNumber(int n) override { comNumber = n; }
-  void SetBaud(std::int32_t b) override { baud = b; }
-  void SetWsAddress(const std::string& a) override { address = a; }
-  void SetWsPort(const std::string& p) override { port = p; }
-  // Raises PortOpenError when told to (failOpen) or when the serial layer
-  // names no COM1..COM4.
-  void SetOpen(bool open) override;
-  bool Open() const override { return open_; }
-  // Records the text; raises PortNotOpenError when closed, or a ZmtError
+class HeadlessPort : private PortToolkit, public PortCore {
+ public:
+  HeadlessPort(HeadlessLoop& loop, HandlerGuard& guard);
+  ~HeadlessPort() override;
+
+  // Recorded, then kept as the port keeps them (a new COM number reopens,
+  // a changed address or port raises while open).
+  void SetComNumber(int n) override;
+  void SetBaud(std::int32_t b) override;
+  void SetWsAddress(const std::string& a) override;
+  void SetWsPort(const std::string& p) override;
+  // Open raises PortOpenError when told to (failOpen) or when the serial
+  // layer names no COM1..COM4; Write records the text, or raises a ZmtError
   // when told to (failWrite).
-  void Write(std::string_view bytes) override;
-  char ReadChar() override { return received_.ReadChar(); }
-  std::size_t ReadInto(std::string& into, std::size_t count) override {
-    return received_.ReadInto(into, count);
-  }
-  void SetOnTriggerAvail(TriggerAvail handler) override { onTriggerAvail_ = std::move(handler); }
-  void SetOnLinkLost(LinkLost handler) override { onLinkLost_ = std::move(handler); }
 
   // The device sends `bytes`, arriving `afterMs` from now on the virtual
   // clock. Bytes that arrive while the port is closed are lost.
@@ -46,15 +41,13 @@ class HeadlessPort : public Port {
   // The same, at once: every piece offered before it returns, without the
   // loop (for measurements).
   void ReceiveNow(std::string_view bytes);
-  // The link ends by itself, as the real port reports it: the peer closes
-  // an established TCP connection, the connection is refused before it came
-  // up, the serial device vanishes. The port closes at once; the console
-  // hears of it from the loop.
+  // The link ends by itself, as the real transports report it: the peer
+  // closes an established TCP connection, the connection is refused before
+  // it came up, the serial device vanishes, the host name does not resolve.
   void DropConnection() { Lose(LinkLoss::Kind::TcpDropped); }
   void RefuseConnection() { Lose(LinkLoss::Kind::TcpNotConnected); }
   void VanishDevice() { Lose(LinkLoss::Kind::SerialDeviceGone); }
   void FailNameLookup() { Lose(LinkLoss::Kind::TcpNameNotResolved); }
-  std::size_t Waiting() const { return received_.Waiting(); }
 
   // What the console did.
   int comNumber = 0;
@@ -62,7 +55,7 @@ class HeadlessPort : public Port {
   std::string address;
   std::string port;
   int opens = 0;
-  int closes = 0;
+  int closes = 0;  // the console's, not the link's own end
   std::vector<std::string> written;
   // What the test wants to go wrong.
   bool failOpen = false;
@@ -70,18 +63,21 @@ class HeadlessPort : public Port {
   bool failWrite = false;
 
  private:
+  friend class MemoryTransport;
+
+  void Post(std::function<void()> work) override;
+  void RunHandler(const std::function<void()>& handler) override;
+  std::string SerialPath(int comNumber) const override;
+  int ShownComNumber(int comNumber) const override { return comNumber; }
+  std::unique_ptr<SerialTransport> MakeSerial(PortTransport::Listener& listener) override;
+  std::unique_ptr<TcpTransport> MakeTcp(PortTransport::Listener& listener) override;
+  void Lose(LinkLoss::Kind kind);
+
   HeadlessLoop& loop_;
   HandlerGuard& guard_;
-  DeviceLayer layer_ = DeviceLayer::dlWinsock;
-  bool open_ = false;
-  ReceiveQueue received_;
-  TriggerAvail onTriggerAvail_;
-  LinkLost onLinkLost_;
-  int generation_ = 0;  // a loss reported after a new open is stale
-
-  ReceiveQueue::Offer Offer();
-  void Lose(LinkLoss::Kind kind);
-  void DeliverWaiting();
+  // The open link's transport; its end clears it.
+  MemoryTransport* link_ = nullptr;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace zmt::headless

@@ -33,10 +33,13 @@ FailureKind SerialOpenFailureKind(QSerialPort::SerialPortError error, const std:
 QtSerialTransport::QtSerialTransport(Listener& listener, QObject& owner)
     : listener_(listener), serial_(new QSerialPort(&owner)) {}
 
-QtSerialTransport::~QtSerialTransport() {
+void QtSerialTransport::Close() {
   serial_->disconnect();
   serial_->close();
-  serial_->deleteLater();
+}
+
+QtSerialTransport::~QtSerialTransport() {
+  if (serial_) serial_->deleteLater();
 }
 
 namespace {

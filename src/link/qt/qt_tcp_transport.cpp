@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "link/tcp_port_name.h"
+
 namespace zmt {
 namespace {
 
@@ -62,18 +64,25 @@ QtTcpTransport::QtTcpTransport(Listener& listener, QObject& owner)
                    [this](QAbstractSocket::SocketError error) { OnError(error); });
 }
 
-QtTcpTransport::~QtTcpTransport() {
+void QtTcpTransport::Close() {
   *self_ = nullptr;
   socket_->disconnect();
   socket_->abort();
-  socket_->deleteLater();
 }
 
-void QtTcpTransport::Open(const std::string& address, int port) {
+QtTcpTransport::~QtTcpTransport() {
+  if (socket_) socket_->deleteLater();
+}
+
+std::optional<Failure> QtTcpTransport::Open(const std::string& address,
+                                            const std::string& portName) {
+  if (address.empty()) return Failure{FailureKind::NoAddress, ""};
+  const int port = ResolveTcpPort(portName);
+  if (port <= 0) return Failure{FailureKind::BadTcpPort, ""};
   QHostAddress literal;
   if (literal.setAddress(QString::fromStdString(address))) {
     Connect(literal, port);
-    return;
+    return std::nullopt;
   }
   // A name is looked up without holding the window: a name server that does
   // not answer would freeze it, timers and data included, for as long as it
@@ -89,6 +98,7 @@ void QtTcpTransport::Open(const std::string& address, int port) {
         const auto alive = self.lock();
         if (alive && *alive) (*alive)->ConnectTo(info, port);
       });
+  return std::nullopt;
 }
 
 void QtTcpTransport::ConnectTo(const QHostInfo& info, int port) {

@@ -5,17 +5,18 @@
 // connect that fails in any way, or is not answered within kConnectWaitMs,
 // ends the link as not opened.
 #include <QHostInfo>
+#include <QPointer>
 #include <QTcpSocket>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "link/qt/qt_transport.h"
+#include "link/port_transport.h"
 #include "link/telnet_codec.h"
 
 namespace zmt {
 
-class QtTcpTransport final : public QtTransport {
+class QtTcpTransport final : public TcpTransport {
  public:
   // The socket is a child of `owner`, which frees it at the latest.
   QtTcpTransport(Listener& listener, QObject& owner);
@@ -23,11 +24,13 @@ class QtTcpTransport final : public QtTransport {
   QtTcpTransport(const QtTcpTransport&) = delete;
   QtTcpTransport& operator=(const QtTcpTransport&) = delete;
 
-  // Starts connecting to `address` (a literal or a host name) at `port`.
-  void Open(const std::string& address, int port);
+  // Starts connecting to `address` (a literal or a host name) at `port`
+  // (a number or a service name).
+  std::optional<Failure> Open(const std::string& address, const std::string& port) override;
 
   void Write(std::string_view bytes) override;
   void Pull(std::size_t room, ReceiveQueue& queue) override;
+  void Close() override;
 
  private:
   void ConnectTo(const QHostInfo& info, int port);
@@ -37,9 +40,9 @@ class QtTcpTransport final : public QtTransport {
   void SendToNetwork(std::string_view bytes);
 
   Listener& listener_;
-  // Closed with deleteLater: the socket may be dropped from inside one of
-  // its own signals.
-  QTcpSocket* socket_;
+  // Freed with deleteLater when the transport is; gone already when its
+  // owner went first.
+  QPointer<QTcpSocket> socket_;
   TelnetCodec telnet_;
   bool connected_ = false;
   bool startingConnect_ = false;  // inside connectToHost
