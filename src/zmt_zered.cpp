@@ -31,7 +31,7 @@ TForm1::TForm1(FormControls controls, Port& port, std::unique_ptr<IniDocument> s
 void TForm1::FormCreate() {
   // The start-up steps in the order the design gives them.
   FillCommandBox(c_.cbCmd);                 // the captions, the first one selected
-  ParamKinds = BuildParamKinds();           // the parameter kinds and choice lists
+  ParamKinds = CatalogueParamKinds();       // the parameter kinds and choice lists
   c_.shpCom.SetBrushColour(kIndicatorOff);  // every indicator off
   c_.shpTCP.SetBrushColour(kIndicatorOff);
   c_.shpService.SetBrushColour(kIndicatorOff);
