@@ -55,6 +55,10 @@ ConsoleApp::~ConsoleApp() {
   window_.SetOnHistoryRequested(nullptr);
   form1_.SetOnReading(nullptr);
   form1_.SetOnLinkLost(nullptr);
+  if (graph_) {
+    graph_->SetOnPollingStarted(nullptr);
+    graph_->SetLinkReady(nullptr);
+  }
 }
 
 void ConsoleApp::MakeGraph() {
