@@ -137,7 +137,7 @@ void FloorHexLine(std::string_view line, FloorOutput& out) {
 }
 
 void FloorHexDecLine(std::string_view line, FloorOutput& out) {
-  static const zmt::ParamKindList kinds = zmt::BuildParamKinds();
+  const zmt::ParamKindList& kinds = zmt::CatalogueParamKinds();
   const auto& baud = kinds[zmt::RowOf("BR")].choices;
   const auto& power = kinds[zmt::RowOf("PW")].choices;
   const auto& channel = kinds[zmt::RowOf("CH")].choices;

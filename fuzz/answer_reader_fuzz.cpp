@@ -32,7 +32,7 @@ Outcome Run(std::uint8_t flags, std::string_view stream, std::uint32_t splitSeed
   zmt::headless::HeadlessForm ui;
   zmt::headless::HeadlessPort port{ui.loop, ui.guard};
   zmt::ConsoleState state;
-  state.ParamKinds = zmt::BuildParamKinds();
+  state.ParamKinds = zmt::CatalogueParamKinds();
   state.ServiceActive = flags & 1;
   const int row = (flags >> 1) % 12;
   state.LastCmdIndex = row == 11 ? -1 : row;

@@ -34,7 +34,7 @@ bool OneLine(std::string_view text) {
 }
 
 void CheckExpectation(const Expectation& e, int row, std::string_view input, std::uint32_t pick) {
-  static const zmt::ParamKindList kinds = zmt::BuildParamKinds();
+  const zmt::ParamKindList& kinds = zmt::CatalogueParamKinds();
   ZMT_FUZZ_CHECK(!e.written.empty());
   if (e.kind == Expectation::Kind::Range) ZMT_FUZZ_CHECK(e.low <= e.high);
   const auto none = zmt::Mismatch(e, row, std::nullopt, kinds);
@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       if (command.measure) {
         ZMT_FUZZ_CHECK(!command.expect);
         CheckMeasure(*command.measure);
-        ZMT_FUZZ_CHECK(std::string_view(zmt::Commands[static_cast<std::size_t>(command.command.row)]
-                                            .answerFormat) == "HEX");
+        ZMT_FUZZ_CHECK(zmt::Commands[static_cast<std::size_t>(command.command.row)].answerFormat ==
+                       zmt::AnswerFormat::Hex);
       }
       const std::string& wire = command.command.wire;
       ZMT_FUZZ_CHECK(wire.size() >= 3 && wire.front() == ':' && wire.back() == ';');

@@ -28,10 +28,24 @@ TForm1::TForm1(FormControls controls, Port& port, std::unique_ptr<IniDocument> s
   c_.tmr1.SetOnTimer([this] { tmr1Timer(); });
 }
 
+TForm1::~TForm1() {
+  c_.form.SetOnClose(nullptr);
+  c_.btnClose.SetOnClick(nullptr);
+  c_.chkCom.SetOnClick(nullptr);
+  c_.chkTcp.SetOnClick(nullptr);
+  c_.chkService.SetOnClick(nullptr);
+  c_.cbCmd.SetOnChange(nullptr);
+  c_.btnSend.SetOnClick(nullptr);
+  ApdWSP.SetOnTriggerAvail(nullptr);
+  ApdWSP.SetOnLinkLost(nullptr);
+  c_.tmr0.SetOnTimer(nullptr);
+  c_.tmr1.SetOnTimer(nullptr);
+}
+
 void TForm1::FormCreate() {
   // The start-up steps in the order the design gives them.
   FillCommandBox(c_.cbCmd);                 // the captions, the first one selected
-  ParamKinds = BuildParamKinds();           // the parameter kinds and choice lists
+  ParamKinds = CatalogueParamKinds();       // the parameter kinds and choice lists
   c_.shpCom.SetBrushColour(kIndicatorOff);  // every indicator off
   c_.shpTCP.SetBrushColour(kIndicatorOff);
   c_.shpService.SetBrushColour(kIndicatorOff);

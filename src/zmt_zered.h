@@ -21,6 +21,14 @@ class TForm1 : public ConsoleState {
   // for the port's [PORTS] and the record as well). Form1 keeps it from
   // here on, so every handler, FormClose included, finds it.
   TForm1(FormControls controls, Port& port, std::unique_ptr<IniDocument> settings);
+  // The controls' and the port's handlers hold this object: it stays where
+  // it was made, and takes them back before it goes (the controls and the
+  // port outlive it).
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+  TForm1(TForm1&&) = delete;
+  TForm1& operator=(TForm1&&) = delete;
 
   // Handlers, wired to their controls by the constructor.
   void FormCreate();

@@ -20,6 +20,7 @@
 #include "console/command_line.h"
 #include "console/end_signals.h"
 #include "core/failure.h"
+#include "core/version.h"
 #include "ctl/bench_history.h"
 #include "ctl/bench_run.h"
 #include "ctl/ctl_options.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
   if (std::holds_alternative<zmt::ctl::ShowHelp>(parsed))
     return Say(zmt::ctl::CtlHelpText(), stdout);
   if (std::holds_alternative<zmt::ctl::ShowVersion>(parsed)) {
-    return Say(std::string("zmtctl ") + ZMT_VERSION + "\n", stdout);
+    return Say(std::string("zmtctl ") + zmt::kProjectVersion + "\n", stdout);
   }
   if (const auto* error = std::get_if<zmt::ctl::UsageError>(&parsed)) {
     return UsageFailure(error->message);

@@ -10,6 +10,7 @@
 #include "console/qt/close_on_signal.h"
 #include "console/qt/platform_start_guard.h"
 #include "core/texts.h"
+#include "core/version.h"
 #include "zmtteszt_app.h"
 
 namespace {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   // Answered before Qt looks for a display: none of these needs one.
   const auto request = zmt::ReadCommandLine(argc, argv);
   if (request.kind != zmt::CommandLineRequest::Kind::Run) {
-    return zmt::AnswerCommandLine(request, ZMT_VERSION, stdout, stderr);
+    return zmt::AnswerCommandLine(request, zmt::kProjectVersion, stdout, stderr);
   }
 #ifndef _WIN32
   if (!HasDisplay()) {

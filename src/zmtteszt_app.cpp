@@ -10,32 +10,33 @@
 namespace zmt {
 namespace {
 
-std::unique_ptr<IniDocument> ReadSettings(const std::string& executablePath) {
-  const SettingsLocation where =
-      LocateSettings(executablePath, SettingsEnvironment::OfProcess(ZMT_INSTALL_BINDIR));
-  return std::make_unique<IniDocument>(where.path, where.perUser);
-}
-
-std::unique_ptr<SessionRecording> StartRecording(const std::optional<std::string>& option,
-                                                 const IniDocument& settings,
+std::unique_ptr<SessionRecording> StartRecording(const std::optional<std::string>& path,
                                                  ErrorPresenter& presenter) {
-  const auto path = RecordPathInUse(option, settings);
   if (!path) return nullptr;
   return std::make_unique<SessionRecording>(*path, presenter);
 }
 
 }  // namespace
 
+ConsoleApp::StartUp ConsoleApp::ReadStartUp(const std::string& executablePath,
+                                            const std::optional<std::string>& recordOption) {
+  const SettingsLocation where =
+      LocateSettings(executablePath, SettingsEnvironment::OfProcess(ZMT_INSTALL_BINDIR));
+  StartUp startUp{std::make_unique<IniDocument>(where.path, where.perUser), std::nullopt, {}};
+  startUp.recordPath = RecordPathInUse(recordOption, *startUp.settings);
+  startUp.devices = SerialDevices(ReadPortMap(*startUp.settings));
+  return startUp;
+}
+
 ConsoleApp::ConsoleApp(const std::string& executablePath,
                        const std::optional<std::string>& recordPath)
-    : ConsoleApp(ReadSettings(executablePath), recordPath) {}
+    : ConsoleApp(ReadStartUp(executablePath, recordPath)) {}
 
-ConsoleApp::ConsoleApp(std::unique_ptr<IniDocument> settings,
-                       const std::optional<std::string>& recordPath)
-    : recording_(StartRecording(recordPath, *settings, presenter_)),
+ConsoleApp::ConsoleApp(StartUp startUp)
+    : recording_(StartRecording(startUp.recordPath, presenter_)),
       reporter_(scheduler_, recording_ ? recording_->Presenter() : presenter_),
-      port_(guard_, SerialDevices(ReadPortMap(*settings))),
-      form1_(ControlsInUse(), PortInUse(), std::move(settings)) {
+      port_(guard_, std::move(startUp.devices)),
+      form1_(ControlsInUse(), PortInUse(), std::move(startUp.settings)) {
   presenter_.SetParent(&window_);
   window_.SetOnGraphRequested([this] { OpenGraph(); });
   window_.SetOnHistoryRequested([this] { OpenHistory(); });
@@ -45,6 +46,19 @@ ConsoleApp::ConsoleApp(std::unique_ptr<IniDocument> settings,
   window_.SetBeforeBox([this] { StopGraphPolling(texts::kPollingStoppedByBox); });
   presenter_.SetBeforePresent([this] { StopGraphPolling(texts::kPollingStoppedByBox); });
   guard_.Run([this] { form1_.FormCreate(); });
+}
+
+ConsoleApp::~ConsoleApp() {
+  presenter_.SetBeforePresent(nullptr);
+  window_.SetBeforeBox(nullptr);
+  window_.SetOnGraphRequested(nullptr);
+  window_.SetOnHistoryRequested(nullptr);
+  form1_.SetOnReading(nullptr);
+  form1_.SetOnLinkLost(nullptr);
+  if (graph_) {
+    graph_->SetOnPollingStarted(nullptr);
+    graph_->SetLinkReady(nullptr);
+  }
 }
 
 void ConsoleApp::MakeGraph() {

@@ -17,6 +17,7 @@
 #include "graph/qt/graph_window.h"
 #include "history/qt/history_window.h"
 #include "link/qt/qt_port.h"
+#include "link/serial_devices.h"
 #include "session/session_recording.h"
 #include "settings/ini_document.h"
 #include "zmt_zered.h"
@@ -30,6 +31,13 @@ class ConsoleApp {
   // FormCreate.
   explicit ConsoleApp(const std::string& executablePath,
                       const std::optional<std::string>& recordPath = std::nullopt);
+  // What it wires holds this object: it stays where it was made, and takes
+  // its handlers back before its parts go.
+  ~ConsoleApp();
+  ConsoleApp(const ConsoleApp&) = delete;
+  ConsoleApp& operator=(const ConsoleApp&) = delete;
+  ConsoleApp(ConsoleApp&&) = delete;
+  ConsoleApp& operator=(ConsoleApp&&) = delete;
 
   MainWindow& Window() { return window_; }
   QtPort& Port() { return port_; }
@@ -46,9 +54,17 @@ class ConsoleApp {
   SessionRecording* Recording() { return recording_.get(); }
 
  private:
-  // The settings file is read once, before anything is made: the port's
-  // [PORTS] and the record's [RECORD] come from it, then Form1 keeps it.
-  ConsoleApp(std::unique_ptr<IniDocument> settings, const std::optional<std::string>& recordPath);
+  // The settings file is read once, before anything is made, and what the
+  // parts need of it is taken out then: each part's making reads its own
+  // field, and Form1 keeps the file.
+  struct StartUp {
+    std::unique_ptr<IniDocument> settings;
+    std::optional<std::string> recordPath;  // none when no record is kept
+    SerialDevices devices;                  // the port's [PORTS]
+  };
+  static StartUp ReadStartUp(const std::string& executablePath,
+                             const std::optional<std::string>& recordOption);
+  explicit ConsoleApp(StartUp startUp);
 
   // Form1's controls and port: the window's own, or watched by the record.
   FormControls ControlsInUse();

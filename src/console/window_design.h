@@ -3,6 +3,8 @@
 // headless form start from.
 #include <array>
 
+#include "core/service_timeout.h"
+
 namespace zmt::design {
 
 inline constexpr std::array<const char*, 4> kComItems{"COM 1", "COM 2", "COM 3", "COM 4"};
@@ -19,6 +21,6 @@ inline constexpr const char* kCbParamPlaceholder = "cbParam";
 inline constexpr const char* kEdtRecievePlaceholder = "edtRecieve";
 inline constexpr const char* kMmRecievePlaceholder = "mmRecieve";
 inline constexpr int kTmr0Interval = 100;
-inline constexpr int kTmr1Interval = 6000;
+inline constexpr int kTmr1Interval = static_cast<int>(kServiceTimeoutMs);
 
 }  // namespace zmt::design

@@ -14,11 +14,15 @@
 
 namespace zmt {
 
-// A command's parameter kind ("Value", "List" or "No") and, for "List", its
-// choices; one per catalogue row.
+// What a command takes as its parameter: a value typed in, one of a list of
+// choices, or nothing.
+enum class ParameterKind { Value, List, No };
+
+// A command's parameter kind and, for a list, its choices; one per
+// catalogue row.
 struct ParamKind {
-  std::string kind;
-  std::vector<std::string> choices;  // only for "List"
+  ParameterKind kind = ParameterKind::No;
+  std::vector<std::string> choices;  // only for ParameterKind::List
 };
 using ParamKindList = std::vector<ParamKind>;
 

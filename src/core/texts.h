@@ -1,10 +1,12 @@
 #pragma once
-// Every text the operator sees, in one place (UTF-8). The command captions
-// and choice lists belong to the command catalogue and live there.
+// The texts the window's operator sees (UTF-8); every other room keeps its
+// own texts header. The command captions and choice lists belong to the
+// command catalogue and live there.
 namespace zmt::texts {
 
 // Window
-inline constexpr const char* kWindowCaption = "ZMT tesztprogram ver: 1.0.1";
+// Followed by the project's version (core/version.h).
+inline constexpr const char* kWindowCaptionBeforeVersion = "ZMT tesztprogram ver: ";
 inline constexpr const char* kGroupLink = "Kommunkáció";
 inline constexpr const char* kGroupCommands = "Parancsok";
 inline constexpr const char* kGroupReceive = "Fogadás";

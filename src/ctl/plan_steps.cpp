@@ -67,7 +67,6 @@ std::size_t MaxScriptFileBytes() { return kMaxScriptBytes; }
 std::variant<ScriptPlan, UsageError> StepsFromScript(std::string_view text) {
   auto parsed = ParseScript(text);
   if (const auto* error = std::get_if<ScriptError>(&parsed)) return UsageError{ErrorText(*error)};
-  static const ParamKindList kinds = BuildParamKinds();
   const Script& script = std::get<Script>(parsed);
   ScriptPlan plan;
   plan.name = script.name;
@@ -101,7 +100,7 @@ std::variant<ScriptPlan, UsageError> StepsFromScript(std::string_view text) {
       const auto expectation = std::make_shared<const Expectation>(*command.expect);
       const int row = command.command.row;
       step.mismatch = [expectation, row](std::optional<std::string_view> line) {
-        return Mismatch(*expectation, row, line, kinds);
+        return Mismatch(*expectation, row, line, CatalogueParamKinds());
       };
     }
     steps.push_back(std::move(step));

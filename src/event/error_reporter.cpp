@@ -12,7 +12,9 @@ void ErrorReporter::Report(const std::string& message) {
   ++waitingCount_;
   if (showing_ || posted_) return;
   posted_ = true;
-  scheduler_.Post([this] { ShowWaiting(); });
+  scheduler_.Post([this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) ShowWaiting();
+  });
 }
 
 void ErrorReporter::ShowWaiting() {

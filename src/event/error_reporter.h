@@ -5,6 +5,7 @@
 // arrive meanwhile are counted and summed up in the next box, so a device
 // that floods errors cannot pile up windows or memory.
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "event/scheduler.h"
@@ -24,6 +25,10 @@ class ErrorPresenter {
 class ErrorReporter {
  public:
   ErrorReporter(Scheduler& scheduler, ErrorPresenter& presenter);
+  // What it posts holds this object: it stays where it was made, and what
+  // is still posted when it goes does nothing.
+  ErrorReporter(const ErrorReporter&) = delete;
+  ErrorReporter& operator=(const ErrorReporter&) = delete;
   void Report(const std::string& message);
 
   bool Showing() const { return showing_; }
@@ -38,6 +43,7 @@ class ErrorReporter {
   bool posted_ = false;
   std::string firstWaiting_;
   std::size_t waitingCount_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Builds the text of one report: the first error, and how many came after it.

@@ -70,15 +70,19 @@ ParameterRecordFields DecodeParameterRecord(std::string_view line, const ParamKi
   return fields;
 }
 
-DecodedAnswer DecodeAnswer(std::string_view line, std::string_view format,
-                           const ParamKindList& kinds) {
-  if (format == "C") return {texts::kAnswerOk, false};
-  if (format == "HEX") {
-    const std::int32_t value = ReadPiece(line, 1, line.size(), "$");
-    return {DecimalText(value), true, value};
+DecodedAnswer DecodeAnswer(std::string_view line, AnswerFormat format, const ParamKindList& kinds) {
+  switch (format) {
+    case AnswerFormat::C:
+      return {texts::kAnswerOk, false};
+    case AnswerFormat::Hex: {
+      const std::int32_t value = ReadPiece(line, 1, line.size(), "$");
+      return {DecimalText(value), true, value};
+    }
+    case AnswerFormat::HexDec:
+      return {ParameterRecord(line, kinds), true};
+    case AnswerFormat::Dec:
+      return {DeviceTextToUtf8(Characters(line, 2, 6)), true};
   }
-  if (format == "HEXDEC") return {ParameterRecord(line, kinds), true};
-  if (format == "DEC") return {DeviceTextToUtf8(Characters(line, 2, 6)), true};
   return {"", false};  // no row has another format
 }
 
@@ -107,7 +111,8 @@ void ProcessAnswer(const Console& console, std::string_view line,
     Tell(onReading, state, true, std::nullopt);
     return;
   }
-  const char* format = Commands.at(static_cast<std::size_t>(state.LastCmdIndex)).answerFormat;
+  const AnswerFormat format =
+      Commands.at(static_cast<std::size_t>(state.LastCmdIndex)).answerFormat;
   const DecodedAnswer answer = DecodeAnswer(line, format, state.ParamKinds);
   console.c.edtRecieve.SetText(answer.text);
   if (answer.logged) {

@@ -9,6 +9,7 @@
 
 #include "core/console_state.h"
 #include "core/errors.h"
+#include "protocol/catalogue.h"
 #include "protocol/reading.h"
 
 namespace zmt {
@@ -38,8 +39,7 @@ struct DecodedAnswer {
 
 // Raises AnswerPieceError (a ConvertError) for a piece that is no integer text, ListIndexError
 // for a choice index outside its list. "*" is not handled here.
-DecodedAnswer DecodeAnswer(std::string_view line, std::string_view format,
-                           const ParamKindList& kinds);
+DecodedAnswer DecodeAnswer(std::string_view line, AnswerFormat format, const ParamKindList& kinds);
 
 // The fields of a GP answer (the parameter record): the address as a number,
 // the others as the choice texts of BR, PW and CH. Raises as DecodeAnswer

@@ -13,21 +13,28 @@ constexpr const char* kChannels[] = {"433,1", "433,2", "433,3", "433,4", "433,5"
                                      "434,3", "434,4", "434,5", "434,6", "434,7"};
 constexpr const char* kPowers[] = {"-10", "-2", "+6", "+10"};
 
+constexpr auto kValue = ParameterKind::Value;
+constexpr auto kList = ParameterKind::List;
+constexpr auto kNo = ParameterKind::No;
+constexpr auto kNone = ParamFormat::None;
+constexpr auto kDec = ParamFormat::Dec;
+constexpr auto kHex = ParamFormat::Hex;
+
 }  // namespace
 
 // clang-format off
 const std::array<Command, kCommandCount> Commands{{
-    {"ADC lekérdezés",           "ADC", kKindValue, {},        "0-3",           "DEC", "HEX"},
-    {"Gépcím beállítás",         "ADR", kKindValue, {},        "0-255",         "HEX", "C"},
-    {"Soros baudrate",           "BR",  kKindList,  kBauds,    "0-7",           "DEC", "C"},
-    {"RF csatorna",              "CH",  kKindList,  kChannels, "00-15",         "DEC", "C"},
-    {"RF vivő bekapcsolás",      "CR",  kKindNo,    {},        "",              "",    "C"},
-    {"Azonosító lekérdezés",     "GDN", kKindNo,    {},        "",              "",    "HEX"},
-    {"Paraméter lekérdezés",     "GP",  kKindNo,    {},        "",              "",    "HEXDEC"},
-    {"RF adóteljesítmény",       "PW",  kKindList,  kPowers,   "0-3",           "DEC", "C"},
-    {"Azonosító beállítás",      "SDN", kKindValue, {},        "0-4.294 mlrd.", "HEX", "C"},
-    {"Tápfeszültség lekérdezés", "VDD", kKindNo,    {},        "",              "",    "HEX"},
-    {"SW verzió lekérdezés",     "VER", kKindNo,    {},        "",              "",    "DEC"},
+    {"ADC lekérdezés",           "ADC", kValue, {},        "0-3",           kDec,  AnswerFormat::Hex},
+    {"Gépcím beállítás",         "ADR", kValue, {},        "0-255",         kHex,  AnswerFormat::C},
+    {"Soros baudrate",           "BR",  kList,  kBauds,    "0-7",           kDec,  AnswerFormat::C},
+    {"RF csatorna",              "CH",  kList,  kChannels, "00-15",         kDec,  AnswerFormat::C},
+    {"RF vivő bekapcsolás",      "CR",  kNo,    {},        "",              kNone, AnswerFormat::C},
+    {"Azonosító lekérdezés",     "GDN", kNo,    {},        "",              kNone, AnswerFormat::Hex},
+    {"Paraméter lekérdezés",     "GP",  kNo,    {},        "",              kNone, AnswerFormat::HexDec},
+    {"RF adóteljesítmény",       "PW",  kList,  kPowers,   "0-3",           kDec,  AnswerFormat::C},
+    {"Azonosító beállítás",      "SDN", kValue, {},        "0-4.294 mlrd.", kHex,  AnswerFormat::C},
+    {"Tápfeszültség lekérdezés", "VDD", kNo,    {},        "",              kNone, AnswerFormat::Hex},
+    {"SW verzió lekérdezés",     "VER", kNo,    {},        "",              kNone, AnswerFormat::Dec},
 }};
 // clang-format on
 
@@ -44,12 +51,15 @@ int RowOf(std::string_view code) {
   return row;
 }
 
-ParamKindList BuildParamKinds() {
-  ParamKindList kinds;
-  kinds.reserve(Commands.size());
-  for (const Command& command : Commands) {
-    kinds.push_back({command.paramKind, {command.choices.begin(), command.choices.end()}});
-  }
+const ParamKindList& CatalogueParamKinds() {
+  static const ParamKindList kinds = [] {
+    ParamKindList made;
+    made.reserve(Commands.size());
+    for (const Command& command : Commands) {
+      made.push_back({command.paramKind, {command.choices.begin(), command.choices.end()}});
+    }
+    return made;
+  }();
   return kinds;
 }
 
@@ -65,20 +75,20 @@ void PresentSelectedCommand(const Console& console) {
   c.lbCmd.SetCaption(Commands.at(static_cast<std::size_t>(row)).code);
 
   const ParamKind& entry = kinds.at(static_cast<std::size_t>(c.cbCmd.ItemIndex()));
-  if (entry.kind == kKindNo) {
+  if (entry.kind == ParameterKind::No) {
     c.cbParam.SetEnabled(false);
     c.cbParam.SetText("");
     c.cbParam.Clear();
     c.cbParam.SetStyle(ComboStyle::DropDown);
     c.cbParam.SetText(texts::kNoParameter);
     c.lbparam.SetCaption("");
-  } else if (entry.kind == kKindValue) {
+  } else if (entry.kind == ParameterKind::Value) {
     c.cbParam.SetEnabled(true);
     c.cbParam.SetText("");
     c.cbParam.Clear();
     c.cbParam.SetStyle(ComboStyle::DropDown);
     c.lbparam.SetCaption(Commands.at(static_cast<std::size_t>(row)).paramRange);
-  } else if (entry.kind == kKindList) {
+  } else if (entry.kind == ParameterKind::List) {
     c.cbParam.SetEnabled(true);
     c.cbParam.Clear();
     c.cbParam.SetItems(entry.choices);

@@ -12,19 +12,23 @@
 
 namespace zmt {
 
-// Kind words, compared as exact texts.
-inline constexpr const char* kKindValue = "Value";
-inline constexpr const char* kKindList = "List";
-inline constexpr const char* kKindNo = "No";
+// How a typed parameter is sent: as typed (decimal) or as hexadecimal
+// digits; None for a command that takes no typed value.
+enum class ParamFormat { None, Dec, Hex };
+
+// What an answer holds: C an acknowledgement, Hex one hexadecimal number,
+// HexDec the parameter record (hexadecimal fields shown as decimals), Dec
+// the device's text.
+enum class AnswerFormat { C, Hex, HexDec, Dec };
 
 struct Command {
-  const char* caption;                   // shown in cbCmd
-  const char* code;                      // sent on the wire, shown in lbCmd
-  const char* paramKind;                 // kKindValue, kKindList or kKindNo
-  std::span<const char* const> choices;  // the "List" parameter's texts, by index
-  const char* paramRange;                // hint shown in lbparam for "Value" commands
-  const char* paramFormat;               // "DEC" or "HEX"
-  const char* answerFormat;              // "C", "HEX", "HEXDEC" or "DEC"
+  const char* caption;  // shown in cbCmd
+  const char* code;     // sent on the wire, shown in lbCmd
+  ParameterKind paramKind;
+  std::span<const char* const> choices;  // the list parameter's texts, by index
+  const char* paramRange;                // hint shown in lbparam for a typed value
+  ParamFormat paramFormat;
+  AnswerFormat answerFormat;
 };
 
 inline constexpr int kCommandCount = 11;
@@ -36,8 +40,9 @@ int CommandRow(std::string_view code);
 // for a code the table does not hold.
 int RowOf(std::string_view code);
 
-// Builds the list parallel to Commands, with the choice lists.
-ParamKindList BuildParamKinds();
+// The list parallel to Commands, with the choice lists: made once, the
+// same table for every caller.
+const ParamKindList& CatalogueParamKinds();
 
 // Start-up: the captions into cbCmd, first one selected (no change handler).
 void FillCommandBox(ComboBox& cbCmd);

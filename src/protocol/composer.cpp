@@ -19,16 +19,16 @@ std::optional<std::string> ParameterField(int row, const ParamKind& kind, const 
                                           int choiceIndex) {
   const Command& command = Commands.at(static_cast<std::size_t>(row));
   const std::string_view code = command.code;
-  if (kind.kind == kKindNo) return std::string();
-  if (kind.kind == kKindList) {
+  if (kind.kind == ParameterKind::No) return std::string();
+  if (kind.kind == ParameterKind::List) {
     return code == "CH" ? TwoDigits(choiceIndex) : DecimalText(choiceIndex);
   }
   const auto value = TryReadInteger(typed);
   if (!value) return std::nullopt;
-  if (std::string_view(command.paramFormat) == "HEX") {
+  if (command.paramFormat == ParamFormat::Hex) {
     return HexText(*value, code == "ADR" ? 2 : 8);
   }
-  return typed;  // "DEC": exactly as typed, blanks and prefixes included
+  return typed;  // decimal: exactly as typed, blanks and prefixes included
 }
 
 std::optional<std::string> ComposeCommand(int row, const ParamKind& kind, const std::string& typed,

@@ -9,14 +9,13 @@ std::optional<std::int64_t> ParameterSent(int row, std::string_view command) {
   if (row < 0 || row >= kCommandCount) return std::nullopt;
   const Command& entry = Commands[static_cast<std::size_t>(row)];
   const std::string_view code = entry.code;
-  if (std::string_view(entry.paramKind) == kKindNo) return std::nullopt;
+  if (entry.paramKind == ParameterKind::No) return std::nullopt;
   if (command.size() < code.size() + 2 || command.front() != ':' || command.back() != ';' ||
       command.substr(1, code.size()) != code) {
     return std::nullopt;
   }
   const std::string_view field = command.substr(1 + code.size(), command.size() - code.size() - 2);
-  const bool hex = std::string_view(entry.paramKind) == kKindValue &&
-                   std::string_view(entry.paramFormat) == "HEX";
+  const bool hex = entry.paramKind == ParameterKind::Value && entry.paramFormat == ParamFormat::Hex;
   const auto value = TryReadInteger(hex ? "$" + std::string(field) : std::string(field));
   if (!value) return std::nullopt;
   return *value;

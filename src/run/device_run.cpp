@@ -16,11 +16,6 @@
 namespace zmt {
 namespace {
 
-const ParamKindList& Kinds() {
-  static const ParamKindList kinds = BuildParamKinds();
-  return kinds;
-}
-
 bool IsConfirmation(std::string_view line) { return line == "SS" || line == "SR"; }
 
 // What a port offers in one event; reading what waits in the same pieces
@@ -481,8 +476,8 @@ void DeviceRun::Answered(std::optional<std::string_view> line, bool wasCut) {
       record.verdict = Verdict::Refused;
     } else {
       try {
-        const char* format = Commands.at(static_cast<std::size_t>(sentRow_)).answerFormat;
-        record.answer = DecodeAnswer(*line, format, Kinds()).text;
+        const AnswerFormat format = Commands.at(static_cast<std::size_t>(sentRow_)).answerFormat;
+        record.answer = DecodeAnswer(*line, format, CatalogueParamKinds()).text;
       } catch (const std::exception& error) {
         record.verdict = Verdict::Failed;
         record.detail = error.what();

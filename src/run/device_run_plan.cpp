@@ -131,11 +131,10 @@ void DeviceRun::TakeFromCounter(std::int64_t since) {
 }
 
 void DeviceRun::Assign(std::uint32_t identifier) {
-  static const ParamKindList kinds = BuildParamKinds();
   const int row = RowOf("SDN");
   assigned_ = identifier;
   assigning_ = Assigning::Setting;
-  const auto wire = ComposeCommand(row, kinds.at(static_cast<std::size_t>(row)),
+  const auto wire = ComposeCommand(row, CatalogueParamKinds().at(static_cast<std::size_t>(row)),
                                    "$" + HexText(static_cast<std::int32_t>(identifier), 8), -1);
   Send(row, *wire);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/console_state.h"
+#include "core/service_timeout.h"
 #include "run/operator_questions.h"
 
 namespace zmt {
@@ -73,9 +74,6 @@ struct RunPlan {
 inline constexpr const char* kReadIdentifierCommand = ":GDN;";
 // How long an assign waits for the counter file's lock that others hold.
 inline constexpr std::int64_t kCounterLockWaitMs = 30000;
-
-// The window's: how long a service request waits for "SS"/"SR".
-inline constexpr std::int64_t kServiceTimeoutMs = 6000;
 
 // How long a run with `reconnect` waits between attempts to open a lost
 // link again: a re-plugged adapter or a restarted device server is found

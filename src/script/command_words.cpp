@@ -16,11 +16,6 @@ namespace st = script_texts;
 
 const Command& RowCommand(int row) { return Commands.at(static_cast<std::size_t>(row)); }
 
-const ParamKindList& Kinds() {
-  static const ParamKindList kinds = BuildParamKinds();
-  return kinds;
-}
-
 // The values a Value row's device takes. The composer writes any 32-bit
 // integer, as the window does ("ADR 256" as ":ADR100;", "-1" as
 // ":ADRFFFFFFFF;"), which a device reads as another address or input than
@@ -44,7 +39,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 std::string Allowed(int row) {
   const Command& command = RowCommand(row);
-  if (std::string_view(command.paramKind) == kKindValue) {
+  if (command.paramKind == ParameterKind::Value) {
     return std::string(st::kIntegerWanted) + " (" + command.paramRange + ").";
   }
   std::string text = st::kChoicesWanted;
@@ -88,7 +83,7 @@ int CommandRowAnyCase(std::string_view code) {
   return CommandRow(upper);
 }
 
-bool TakesParameter(int row) { return std::string_view(RowCommand(row).paramKind) != kKindNo; }
+bool TakesParameter(int row) { return RowCommand(row).paramKind != ParameterKind::No; }
 
 std::variant<PlannedCommand, PlanError> PlanCommand(std::string_view code,
                                                     std::optional<std::string_view> parameter) {
@@ -102,13 +97,13 @@ std::variant<PlannedCommand, PlanError> PlanCommand(std::string_view code,
     return PlanError{st::kUnknownCommand + Quoted(code) + st::kKnownCommands + known + "."};
   }
   const Command& command = RowCommand(row);
-  const ParamKind& kind = Kinds().at(static_cast<std::size_t>(row));
+  const ParamKind& kind = CatalogueParamKinds().at(static_cast<std::size_t>(row));
   if (!TakesParameter(row)) {
     if (parameter) return Error(row, st::kNoParameterAllowed + Quoted(*parameter) + ".");
     return PlannedCommand{row, *ComposeCommand(row, kind, "", -1)};
   }
   if (!parameter) return Error(row, st::kMissingParameter + Allowed(row));
-  if (std::string_view(command.paramKind) == kKindList) {
+  if (command.paramKind == ParameterKind::List) {
     const auto index = ChoiceIndex(row, *parameter);
     if (!index) return Error(row, Quoted(*parameter) + st::kNotAChoice + Allowed(row));
     return PlannedCommand{row, *ComposeCommand(row, kind, "", *index)};

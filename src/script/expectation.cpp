@@ -16,12 +16,10 @@ namespace {
 namespace st = script_texts;
 using Kind = Expectation::Kind;
 
-std::string_view AnswerFormat(int row) {
-  return Commands.at(static_cast<std::size_t>(row)).answerFormat;
-}
+AnswerFormat FormatOf(int row) { return Commands.at(static_cast<std::size_t>(row)).answerFormat; }
 
 // The codes whose answers have this format, for messages.
-std::string CodesAnswering(std::string_view format) {
+std::string CodesAnswering(AnswerFormat format) {
   std::string codes;
   for (const Command& command : Commands) {
     if (format != command.answerFormat) continue;
@@ -33,9 +31,9 @@ std::string CodesAnswering(std::string_view format) {
 
 std::string AllowedAfter(int row) {
   std::string text = st::kExpectAllowed;
-  const std::string_view format = AnswerFormat(row);
-  if (format == "HEX") text += st::kExpectAllowedRange;
-  if (format == "HEXDEC") return text + st::kExpectAllowedFields + ".";
+  const AnswerFormat format = FormatOf(row);
+  if (format == AnswerFormat::Hex) text += st::kExpectAllowedRange;
+  if (format == AnswerFormat::HexDec) return text + st::kExpectAllowedFields + ".";
   return text + st::kExpectAllowedText + ".";
 }
 
@@ -159,10 +157,10 @@ std::variant<Expectation, PlanError> ParseExpectation(int row, std::string_view 
   const char* first = words.front().data();
   e.written.assign(first,
                    static_cast<std::size_t>(words.back().data() + words.back().size() - first));
-  const std::string_view format = AnswerFormat(row);
+  const AnswerFormat format = FormatOf(row);
 
   if (words.size() > 1) {
-    if (format == "HEXDEC") return ParseFields(words, std::move(e));
+    if (format == AnswerFormat::HexDec) return ParseFields(words, std::move(e));
     return PlanError{st::kOneWordOnly + Quoted(e.written) + "; " + AllowedAfter(row)};
   }
   const std::string_view word = words.front();
@@ -171,12 +169,16 @@ std::variant<Expectation, PlanError> ParseExpectation(int row, std::string_view 
   } else if (SameNoCase(word, "refused")) {
     e.kind = Kind::Refused;
   } else if (word.find("..") != std::string_view::npos) {
-    if (format != "HEX") return PlanError{st::kRangeNotHere + CodesAnswering("HEX")};
+    if (format != AnswerFormat::Hex) {
+      return PlanError{st::kRangeNotHere + CodesAnswering(AnswerFormat::Hex)};
+    }
     return ParseRange(word, std::move(e));
   } else if (word.find('=') != std::string_view::npos) {
-    if (format != "HEXDEC") return PlanError{st::kFieldsNotHere + CodesAnswering("HEXDEC")};
+    if (format != AnswerFormat::HexDec) {
+      return PlanError{st::kFieldsNotHere + CodesAnswering(AnswerFormat::HexDec)};
+    }
     return ParseFields(words, std::move(e));
-  } else if (format == "HEXDEC") {
+  } else if (format == AnswerFormat::HexDec) {
     // The record's text has blanks in it: no single word could match it.
     return PlanError{st::kNotAField + Quoted(word) + "; " + AllowedAfter(row)};
   } else {
@@ -198,7 +200,7 @@ std::optional<std::string> Mismatch(const Expectation& e, int row,
   if (e.kind == Kind::Refused) return Said(expected, QuotedDevice(DeviceTextToUtf8(*line)));
   try {
     if (e.kind == Kind::Fields) return FieldsMismatch(e, DecodeParameterRecord(*line, kinds));
-    const DecodedAnswer answer = DecodeAnswer(*line, AnswerFormat(row), kinds);
+    const DecodedAnswer answer = DecodeAnswer(*line, FormatOf(row), kinds);
     const std::string& decoded = answer.text;
     switch (e.kind) {
       case Kind::Range: {

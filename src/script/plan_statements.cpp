@@ -49,7 +49,7 @@ std::string KnownUnits() {
 std::string NumericCodes() {
   std::string codes;
   for (const Command& command : Commands) {
-    if (std::string_view(command.answerFormat) != "HEX") continue;
+    if (command.answerFormat != AnswerFormat::Hex) continue;
     codes += codes.empty() ? "" : ", ";
     codes += command.code;
   }
@@ -112,8 +112,7 @@ PlanLine ParseMeasure(const std::vector<PlanWord>& words) {
   auto planned = PlanCommand(code, parameter);
   if (auto* error = std::get_if<PlanError>(&planned)) return std::move(error->message);
   CommandStep step{std::get<PlannedCommand>(std::move(planned)), std::nullopt, std::nullopt};
-  if (std::string_view(Commands.at(static_cast<std::size_t>(step.command.row)).answerFormat) !=
-      "HEX") {
+  if (Commands.at(static_cast<std::size_t>(step.command.row)).answerFormat != AnswerFormat::Hex) {
     return st::kMeasureNotNumeric + NumericCodes();
   }
   auto rule = Measure(st::kMeasureWord, words, at + 1, st::kMeasureUsage);

@@ -17,7 +17,9 @@ SessionRecordFile::SessionRecordFile(std::string path, FailureHandler onFailure,
   // window (a regular file takes every write at once anyway).
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd_ < 0) {
-    Fail(errno);
+    openFailure_ = FailureOfFile(path_, errno);
+    stopped_ = true;
+    onFailure_ = nullptr;  // this failure is told once, by OpenFailure
     return;
   }
   struct stat st {};

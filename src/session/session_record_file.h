@@ -6,14 +6,16 @@
 // A line is never torn by us: a line the reader took in part is finished
 // before the next one. A crash loses at most the lines still waiting.
 //
-// The record stops, once, with its reason told (to the operator through
-// onFailure, and as the record's last line where one can still be
-// written): when the file cannot be opened or written, when the reader
-// falls so far behind that the buffer is full, and when the record of this
-// session reaches its size limit. After it nothing more is recorded and
-// nothing is raised; the console goes on.
+// The record stops, once, with its reason told: when the file cannot be
+// opened, through OpenFailure, which the owner reads once the file stands;
+// when it cannot be written, when the reader falls so far behind that the
+// buffer is full, and when the record of this session reaches its size
+// limit, through onFailure (and as the record's last line where one can
+// still be written). After it nothing more is recorded and nothing is
+// raised; the console goes on.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/failure.h"
@@ -31,7 +33,8 @@ class SessionRecordFile {
     std::size_t waitingBytes = std::size_t{1} << 20;  // 1 MiB
   };
 
-  // Opens at once; a failure reaches onFailure from inside the constructor.
+  // Opens at once. A failed open is kept in OpenFailure, never handed to
+  // onFailure: the owner is still being built while this runs.
   SessionRecordFile(std::string path, FailureHandler onFailure, Limits limits);
   SessionRecordFile(std::string path, FailureHandler onFailure)
       : SessionRecordFile(std::move(path), std::move(onFailure), Limits{}) {}
@@ -55,6 +58,8 @@ class SessionRecordFile {
   void SetOnWaiting(std::function<void()> onWaiting) { onWaiting_ = std::move(onWaiting); }
 
   const std::string& Path() const { return path_; }
+  // Why the file could not be opened; none when it was.
+  const std::optional<Failure>& OpenFailure() const { return openFailure_; }
   // Nothing more is recorded (what waits may still be written).
   bool Failed() const { return stopped_; }
   std::size_t Waiting() const { return waiting_.size() - sent_; }
@@ -66,6 +71,7 @@ class SessionRecordFile {
   void Close() noexcept;
 
   std::string path_;
+  std::optional<Failure> openFailure_;
   FailureHandler onFailure_;
   Limits limits_;
   std::function<std::string(const std::string&)> lastLine_;

@@ -9,6 +9,7 @@ SessionRecording::SessionRecording(const std::string& path, ErrorPresenter& pres
       recorder_(file_, std::move(clock)) {
   observers_.Add(recorder_);
   file_.SetOnWaiting([this] { FlushLater(); });
+  untold_ = file_.OpenFailure();
 }
 
 void SessionRecording::Attach(const FormControls& controls, Port& port, Scheduler& scheduler,

@@ -18,7 +18,8 @@ namespace zmt {
 class SessionRecording {
  public:
   // Opens the file for appending at once (the error report needs its
-  // decorator before the window stands); a failure is told once attached.
+  // decorator before the window stands); a failure to open is told once
+  // attached.
   SessionRecording(const std::string& path, ErrorPresenter& presenter,
                    SessionRecorder::Clock clock = {});
 
@@ -42,8 +43,7 @@ class SessionRecording {
 
   SessionObservers observers_;
   ObservedErrorPresenter presenter_;
-  // Set before file_, whose constructor may already call Warn: until Attach
-  // a failure waits in untold_.
+  // Until Attach a failure waits here.
   std::optional<Failure> untold_;
   Scheduler* scheduler_ = nullptr;
   HandlerGuard* guard_ = nullptr;

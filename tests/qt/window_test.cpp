@@ -28,7 +28,8 @@ class WindowTest : public QObject, test_support::StartedConsole {
   void cleanup() { Stop(); }
 
   void windowHasItsCaptionAndFixedClientArea() {
-    QCOMPARE(w().windowTitle(), QString::fromUtf8(texts::kWindowCaption));
+    // The design's caption; its version is the project's.
+    QCOMPARE(w().windowTitle(), QStringLiteral("ZMT tesztprogram ver: 1.0.1"));
     QCOMPARE(w().size(), QSize(675, 443));
     QCOMPARE(w().minimumSize(), w().maximumSize());
   }
@@ -121,7 +122,7 @@ class WindowTest : public QObject, test_support::StartedConsole {
   void aScreenReaderFindsAWindowAndNamesWhatHasNoCaption() {
     QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&w());
     QCOMPARE(frame->role(), QAccessible::Window);
-    QCOMPARE(frame->text(QAccessible::Name), QString::fromUtf8(texts::kWindowCaption));
+    QCOMPARE(frame->text(QAccessible::Name), w().windowTitle());
     QCOMPARE(QAccessible::queryAccessibleInterface(Find<QProgressBar>(w(), "pb1"))
                  ->text(QAccessible::Name),
              QString::fromUtf8(texts::kWaitName));

@@ -110,15 +110,20 @@ TEST(SessionRecordFile, ARecordStopsOnceAtItsSizeLimitWithALastLine) {
   EXPECT_EQ(text.size(), 980u + 8);
 }
 
-TEST(SessionRecordFile, AFifoWithoutAReaderIsToldAsThat) {
+TEST(SessionRecordFile, AFifoWithoutAReaderIsToldAsThatByTheFileNotByItsHandler) {
   TempDir dir;
   const std::string fifo = dir.Path("record.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   Told told;
   SessionRecordFile file(fifo, told.Handler());
-  ASSERT_EQ(told.failures.size(), 1u);
-  EXPECT_EQ(told.failures[0].kind, FailureKind::NoReader);
-  const std::string text = DescribeRecordFailure(fifo, told.failures[0]);
+  // The owner is half built while the file opens: nothing calls back into
+  // it then, nor later for the same failure.
+  file.Append("after");
+  EXPECT_TRUE(told.failures.empty());
+  EXPECT_TRUE(file.Failed());
+  ASSERT_TRUE(file.OpenFailure());
+  EXPECT_EQ(file.OpenFailure()->kind, FailureKind::NoReader);
+  const std::string text = DescribeRecordFailure(fifo, *file.OpenFailure());
   EXPECT_NE(text.find(texts::kFileNoReader), std::string::npos) << text;
   EXPECT_EQ(text.find(texts::kFileNotFound), std::string::npos) << text;
 }

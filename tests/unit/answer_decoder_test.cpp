@@ -191,7 +191,7 @@ TEST(Decoder, EachAnswerShownIsToldAsAReading) {
     SCOPED_TRACE(std::string(c.command) + " " + c.line);
     HeadlessConsole console;
     ConsoleState& state = *console.form;
-    state.ParamKinds = BuildParamKinds();
+    state.ParamKinds = CatalogueParamKinds();
     state.LastCmdIndex = CommandRow(c.code);
     state.LastCmdText = c.command;
     std::vector<Reading> heard;

@@ -96,7 +96,9 @@ TEST(Catalogue, SelectingACommandByCodeDoesNotPresentIt) {
 }
 
 TEST(Catalogue, ParamKindsHoldTheChoiceListsAtTheirRows) {
-  const auto kinds = BuildParamKinds();
+  const ParamKindList& kinds = CatalogueParamKinds();
+  // One table, made once: every caller reads the same rows.
+  EXPECT_EQ(&kinds, &CatalogueParamKinds());
   ASSERT_EQ(kinds.size(), static_cast<std::size_t>(kCommandCount));
   EXPECT_EQ(kinds[2].choices, kBaud);
   EXPECT_EQ(kinds[3].choices, kChannel);
@@ -105,9 +107,9 @@ TEST(Catalogue, ParamKindsHoldTheChoiceListsAtTheirRows) {
   for (std::size_t row = 0; row < Commands.size(); ++row) {
     EXPECT_EQ(kinds[row].kind, Commands[row].paramKind);
   }
-  // Only "VER" answers in "DEC".
+  // Only "VER" answers with the device's text.
   for (int i = 0; i < kCommandCount; ++i) {
-    EXPECT_EQ(std::string(Commands[static_cast<std::size_t>(i)].answerFormat) == "DEC", i == 10);
+    EXPECT_EQ(Commands[static_cast<std::size_t>(i)].answerFormat == AnswerFormat::Dec, i == 10);
   }
 }
 

@@ -106,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
               "SDN: „4294967295” nem egész szám; egész szám kell (0-4.294 mlrd.)."}));
 
 TEST(Plan, EveryChoiceByTextAndByIndexIsWhatTheWindowWritesForIt) {
-  const ParamKindList kinds = BuildParamKinds();
+  const ParamKindList& kinds = CatalogueParamKinds();
   int checked = 0;
   for (int row = 0; row < kCommandCount; ++row) {
     const Command& command = Commands[static_cast<std::size_t>(row)];
-    if (std::string_view(command.paramKind) != kKindList) continue;
+    if (command.paramKind != ParameterKind::List) continue;
     for (std::size_t i = 0; i < command.choices.size(); ++i) {
       const int index = static_cast<int>(i);
       const std::string window =

@@ -43,7 +43,7 @@ class Composer : public ::testing::TestWithParam<Press> {};
 
 TEST_P(Composer, ComposesTheCommandTextOrRefusesTheNumber) {
   const Press& p = GetParam();
-  static const ParamKindList kinds = BuildParamKinds();
+  const ParamKindList& kinds = CatalogueParamKinds();
   const auto text =
       ComposeCommand(p.row, kinds.at(static_cast<std::size_t>(p.row)), p.typed, p.choice);
   EXPECT_EQ(text.value_or(""), p.wire);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "console/headless/headless_controls.h"
 #include "core/texts.h"
 #include "event/handler_guard.h"
@@ -26,6 +28,16 @@ TEST(ErrorReporter, ReportsAfterTheFailingHandlerReturned) {
   r.loop.RunPending();
   ASSERT_EQ(r.presenter.presented.size(), 1u);
   EXPECT_EQ(r.presenter.presented[0], ErrorReportText("List index out of bounds (9)", 0));
+}
+
+TEST(ErrorReporter, WhatAReporterThatIsGonePostedShowsNothing) {
+  headless::HeadlessLoop loop;
+  headless::HErrorPresenter presenter;
+  auto reporter = std::make_unique<ErrorReporter>(loop, presenter);
+  reporter->Report("late");
+  reporter.reset();
+  loop.RunPending();
+  EXPECT_TRUE(presenter.presented.empty());
 }
 
 TEST(ErrorReporter, AFloodOfErrorsGivesOneBoxAtATime) {

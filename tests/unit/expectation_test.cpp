@@ -132,7 +132,7 @@ TEST_P(Judge, SaysWhatWasExpectedAndWhatCame) {
   const Judged& j = GetParam();
   const int row = RowOf(j.code);
   const auto e = std::get<Expectation>(ParseExpectation(row, j.expect));
-  const auto said = Mismatch(e, row, j.line, BuildParamKinds());
+  const auto said = Mismatch(e, row, j.line, CatalogueParamKinds());
   EXPECT_EQ(said.value_or(""), j.mismatch);
 }
 
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                "bounds (17)"}));
 
 TEST(ParameterRecord, GivesEachFieldAndFailsOnTheFirstBadOneFromTheLeft) {
-  const ParamKindList kinds = BuildParamKinds();
+  const ParamKindList& kinds = CatalogueParamKinds();
   const ParameterRecordFields fields = DecodeParameterRecord("FF,7,3,16", kinds);
   EXPECT_EQ(fields.address, 255);
   EXPECT_EQ(fields.baud, "38400");

@@ -105,3 +105,26 @@ TEST(HandlerFailure, EndsTheHandlerReachesTheReportAndLeavesTheConsoleWorking) {
 
 }  // namespace
 }  // namespace zmt
+
+namespace zmt {
+namespace {
+
+// The controls and the port outlive Form1 in every program: once it is gone
+// their events reach nothing, rather than the memory Form1 held.
+TEST(Form1, OnceGoneItLeavesNoHandlerOnTheControlsOrThePort) {
+  HeadlessConsole console;
+  console.ui.chkTcp.Click();
+  ASSERT_TRUE(console.port.Open());
+  console.form.reset();
+
+  console.port.Receive("0123\r\n");
+  console.ui.loop.Advance(7000);          // past tmr0's and tmr1's intervals too
+  EXPECT_EQ(console.port.Waiting(), 6u);  // no handler took the bytes
+  console.ui.chkTcp.Click();
+  EXPECT_TRUE(console.port.Open());  // no handler closed the link
+  console.ui.btnSend.Click();
+  EXPECT_TRUE(console.port.written.empty());
+}
+
+}  // namespace
+}  // namespace zmt

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <string>
 
 #include "console/qt/classic_group_box.h"
 #include "console/qt/indicator_shape.h"
@@ -26,6 +27,7 @@
 #include "console/qt/spoken_menu.h"
 #include "console/window_design.h"
 #include "core/texts.h"
+#include "core/version.h"
 
 namespace zmt {
 
@@ -154,7 +156,7 @@ MainWindow::MainWindow(HandlerGuard& guard) : guard_(guard) {
   [[maybe_unused]] static const bool accessibleAsWindow =
       (QAccessible::installFactory(ConsoleWindowAccessible), true);
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(ToQt(texts::kWindowCaption));
+  setWindowTitle(ToQt(std::string(texts::kWindowCaptionBeforeVersion) + kProjectVersion));
   setFont(ConsoleFont());
   setWindowIcon(ConsoleIcon());
   setFixedSize(675, 443);

@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Device, EveryCommandTheConsoleComposesIsUnderstood) {
   // The console's own composer against the device: a refusal here means the
   // two sides disagree on a code or a parameter format.
-  const zmt::ParamKindList kinds = zmt::BuildParamKinds();
+  const zmt::ParamKindList& kinds = zmt::CatalogueParamKinds();
   struct Typed {
     int row;
     const char* typed;
@@ -194,7 +194,7 @@ TEST(Device, EveryCommandTheConsoleComposesIsUnderstood) {
   };
   for (int row = 0; row < zmt::kCommandCount; ++row) {
     const auto& kind = kinds[static_cast<std::size_t>(row)];
-    if (kind.kind == zmt::kKindNo) cases.push_back({row, "", true});
+    if (kind.kind == zmt::ParameterKind::No) cases.push_back({row, "", true});
   }
   for (const Typed& c : cases) {
     const auto text =
