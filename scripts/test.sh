@@ -8,7 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZMT_BUILD_DIR:-$here/build}"
 bash "$here/scripts/setup.sh" --tests
-# The test build treats every compiler warning as an error (its preset says so).
+# This build and fuzz.sh's treat every compiler warning as an error (their presets say so).
 bash "$here/scripts/build.sh" --preset test
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 # The fuzz targets are built with clang, which nothing else here uses: built,
