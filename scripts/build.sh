@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $ZMT_BUILD_DIR).
-# Usage: scripts/build.sh [-DOPTION=value ...] [target ...]
-# Options go to CMake (they stay in the build's cache); with no target named,
-# everything configured is built.
+# Usage: scripts/build.sh [--preset NAME] [-DOPTION=value ...] [target ...]
+# The preset (CMakePresets.json; `run` when none is named) gives the build's
+# settings, options go to CMake after it (both stay in the build's cache);
+# with no target named, everything configured is built.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZMT_BUILD_DIR:-$here/build}"
+preset=run
 options=()
 targets=()
-for arg in "$@"; do
-  case "$arg" in
-    -D*) options+=("$arg") ;;
-    *) targets+=(--target "$arg") ;;
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --preset) preset="$2"; shift ;;
+    --preset=*) preset="${1#--preset=}" ;;
+    -D*) options+=("$1") ;;
+    *) targets+=(--target "$1") ;;
   esac
+  shift
 done
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+cmake -S "$here" -B "$build" --preset "$preset" "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" "${targets[@]}"

@@ -13,8 +13,7 @@ shift || true
 build="${ZMT_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 
 ZMT_EXTRA_PACKAGES="clang libclang-rt-14-dev" bash "$here/scripts/setup.sh"
-CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZMT_BUILD_FUZZ=ON -DZMT_BUILD_TESTS=OFF -DZMT_BUILD_BENCH=OFF >/dev/null
+cmake -S "$here" -B "$build" --preset fuzz >/dev/null
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

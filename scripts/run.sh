@@ -10,7 +10,7 @@ bash "$here/scripts/setup.sh"
 if [ ! -x "$build/src/zmtteszt" ]; then
   echo "run: building the console for the first time (a few minutes; progress below)"
 fi
-bash "$here/scripts/build.sh" zmtteszt zmtsim zmtctl
+bash "$here/scripts/build.sh" --preset run zmtteszt zmtsim zmtctl
 
 # --help and --version only print a line: no device is needed for them.
 for arg in "$@"; do

@@ -8,7 +8,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZMT_BUILD_DIR:-$here/build}"
 bash "$here/scripts/setup.sh" --tests
-bash "$here/scripts/build.sh" -DZMT_BUILD_TESTS=ON -DZMT_BUILD_BENCH=ON
+# This build and fuzz.sh's treat every compiler warning as an error (their presets say so).
+bash "$here/scripts/build.sh" --preset test
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 # The fuzz targets are built with clang, which nothing else here uses: built,
 # not run, so that code GCC takes and clang refuses is caught here.
@@ -17,8 +18,7 @@ bash "$here/scripts/fuzz.sh" 0
 if [ "${ZMT_SANITIZERS:-1}" != 0 ]; then
   sanitized="${build}-sanitized"
   echo "test: again with AddressSanitizer and UndefinedBehaviorSanitizer in $sanitized"
-  ZMT_BUILD_DIR="$sanitized" bash "$here/scripts/build.sh" -DZMT_BUILD_TESTS=ON \
-    -DZMT_BUILD_BENCH=OFF -DZMT_SANITIZE=address,undefined
+  ZMT_BUILD_DIR="$sanitized" bash "$here/scripts/build.sh" --preset sanitized
   cd "$sanitized"
   # Memory that system libraries allocate and keep for themselves is not
   # reported as ours; the file names each case and why.

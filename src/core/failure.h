@@ -39,8 +39,8 @@ enum class FailureKind {
 };
 
 struct Failure {
-  Failure(FailureKind kind = FailureKind::Other, std::string systemText = "", std::string file = "")
-      : kind(kind), systemText(std::move(systemText)), file(std::move(file)) {}
+  Failure(FailureKind kindOf = FailureKind::Other, std::string words = "", std::string about = "")
+      : kind(kindOf), systemText(std::move(words)), file(std::move(about)) {}
   FailureKind kind;
   std::string systemText;  // the system's own words, when there are any
   std::string file;        // the file it is about, where that is not the one opened

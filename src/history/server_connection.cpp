@@ -208,12 +208,12 @@ std::variant<ServerRows, ServerFailure> ServerConnection::Run(const std::string&
     if (status == PGRES_TUPLES_OK) {
       const int columns = PQnfields(result);
       for (int row = 0; row < PQntuples(result) && rows.size() < kMaxRows; ++row) {
-        auto& values = rows.emplace_back();
+        auto& rowValues = rows.emplace_back();
         for (int column = 0; column < columns; ++column) {
           if (PQgetisnull(result, row, column) != 0) {
-            values.emplace_back();
+            rowValues.emplace_back();
           } else {
-            values.emplace_back(
+            rowValues.emplace_back(
                 std::string(PQgetvalue(result, row, column),
                             static_cast<std::size_t>(PQgetlength(result, row, column))));
           }

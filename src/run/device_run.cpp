@@ -49,8 +49,8 @@ DeviceRun::DeviceRun(Port& port, Scheduler& scheduler, Clock clock, DeviceIdenti
       record_(std::move(record)),
       finished_(std::move(finished)),
       records_(plan.accessCode,
-               [this](const Record& record) {
-                 if (record_) record_(record);
+               [this](const Record& line) {
+                 if (record_) record_(line);
                }),
       alive_(std::make_shared<DeviceRun*>(this)) {
   port_.SetOnTriggerAvail([this](Port& cp, std::uint16_t count) { OnData(cp, count); });

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                   in.files["pad.csv"] = "link,address,label\ntcp:h:1,300,x\n";
                 },
                 "pad.csv: 2. sor"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(CtlSetup, AScriptBecomesStepsWithTheirLinesAndChecks) {
   Inputs in;
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"GP", "SDN", "-1"},
                    "parancssor",
                    "e546bd635669dd7bd8f03e5d9979922d9078373584a9327e39a9a0ebcc665117"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace zmt::ctl

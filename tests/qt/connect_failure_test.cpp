@@ -111,10 +111,10 @@ class ConnectFailureTest : public QObject, test_support::StartedConsole {
     QFETCH(QString, address);
     QFETCH(QString, reason);
     const auto [host, port] = Target(address);
-    test_support::TempDir dir;
+    test_support::TempDir folder;
     QProcess zmtctl;
     zmtctl.start(QStringLiteral(ZMTCTL_PATH),
-                 {"--settings", QString::fromStdString(dir.Write("zmtteszt.ini", "")), "--tcp",
+                 {"--settings", QString::fromStdString(folder.Write("zmtteszt.ini", "")), "--tcp",
                   QString::fromStdString(host + ":" + port), "--address", "0", "--json", "GP"});
     QVERIFY(zmtctl.waitForFinished(kConnectWaitMs + 10000));
     QCOMPARE(zmtctl.exitCode(), 3);

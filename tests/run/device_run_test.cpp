@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Runs,
                                                  {kFrame, ":GP;"},
                                                  {"service-in ok", "command ok", "service-out ok"},
                                                  0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(DeviceRun, LeavesOnceWhenInterruptedWhileWaitingForAnAnswer) {
   RunPlan plan;
@@ -638,7 +638,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"link link-failed"},
                       {0},
                       3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(DeviceRun, AnInterruptWhileReconnectingEndsTheRunAtOnce) {
   RunPlan plan;

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a failed measurement outweighs a lost link",
              {{V::Ok, O::Fail}, {V::LinkLost, {}}},
              O::Fail}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& testInfo) { return "Case" + std::to_string(testInfo.index); });
 
 TEST(VerdictBuilder, KeepsWhoWhereAndWhatWasMeasuredAndTakesTheDevicesLastIdentifier) {
   DeviceVerdict start;

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"tail"},
                true,
                ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The lines behind a failing one answered the same command: they are
 // handled at once, status lines included, and every failure is reported.
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "GDN",
                                   {"ZY\r\nWVUT\r\n"},
                                   {"'$**' is not a valid integer value"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(Reader, StatusLinesApplyTheirEffects) {
   Reader reader;

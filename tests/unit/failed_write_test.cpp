@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     c.ui.btnSend.Click();
                                   },
                                   {":GDN;"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace zmt

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a mark UTF-8 is not told from 8-bit text: the file's bytes
         // are the code page's, as the device's are.
         Encoded{"utf8Unmarked", "[COMMUNICATION]\nIP=g\xC3\xA9p\n", "g\u0102\u00A9p", "ő", "\xF5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The encoding is the file's when it is written: one changed by hand into
 // UTF-8 while the console runs gets the typed text in UTF-8.
@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return p;
                    },
                    texts::kFileReadOnly}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& testInfo) {
+      std::string name = testInfo.param.name;
       for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       }
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniSizeLimit,
                          ::testing::Values(Grown{"justAtTheLimit", 1, true},
                                            Grown{"oneBytePast", 2, false},
                                            Grown{"tenBytesPast", 11, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Files that are there but must not be read, or cannot be read whole: the
 // start is not held up, nothing of them is read, and a save leaves them be.
@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 return p;
                               },
                               FailureKind::PermissionDenied, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // "[COMMUNICATION] IP=a" as an editor saves it in UTF-16 or UTF-32, with the
 // byte-order mark first. Read as 8-bit text it would hold no section, and a
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OddFile{"utf16leMarkAlone",
                               [](TempDir& d) { return d.Write("zmtteszt.ini", "\xFF\xFE"); },
                               FailureKind::WideEncoding, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A save as root keeps the file its user's: owner, group and mode, so one
 // run with sudo does not lock the user out of their settings.

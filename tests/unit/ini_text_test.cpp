@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         // line ending in CR before an empty LF line keeps that
         // line apart by ending in CR LF.
         Ends{"mixed", "[S]\rK=1\n\n[T]\r\nX=2", "[S]\rK=v\nNEW=n\r\n\n[T]\r\nX=2\r"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace zmt

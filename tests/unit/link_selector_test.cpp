@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](HeadlessConsole& c) { c.port.failOpen = true; }, texts::kTcpOpenFailed},
         OpenFailure{"serialAfterTcp", Link::Tcp, true,
                     [](HeadlessConsole& c) { c.port.failOpen = true; }, texts::kSerialOpenFailed}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // What the box says below its first line, for each reason a serial port
 // fails: the device, and the way out where there is one.
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                            nullptr},
                       Loss{"tcpDroppedInServiceMode", Link::Tcp, Service::Active,
                            LinkLoss::Kind::TcpDropped, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(LinkSelector, AVanishedDeviceDuringARequestLeavesNothingLocked) {
   HeadlessConsole console;

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"zero", "0\n", 0, ""}, LockCase{"negative", "-5\n", 0, ""},
                       LockCase{"words", "locked by minicom\n", 0, ""},
                       LockCase{"beyond64Bits", "99999999999999999999999\n", 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace zmt

@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "a\nb\nc\nd\n\ne\n"},
                       FileTextCase{
                           "other characters as they stand", {"x\ty\r\u00a0z"}, "x\ty\r\u00a0z\n"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& testInfo) {
+      std::string name = testInfo.param.name;
       for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       }

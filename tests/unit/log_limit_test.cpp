@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"manyTimesPast", {64, 1 << 20}, 10'000, 0, true},
                       LimitCase{"atTheCharacterLimit", {1000, 100 * 64}, 64, 100, false},
                       LimitCase{"pastTheCharacterLimit", {1000, 100 * 64}, 5'000, 100, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(LogLimit, TheNoticeGroupsThousandsAndAnEmptiedLogStartsWithoutIt) {
   EXPECT_NE(LogLimit{}.Notice().find("500 000 sort"), std::string::npos) << LogLimit{}.Notice();

@@ -147,7 +147,7 @@ TEST_P(SerialAccess, AgreesWithOpening) {
 INSTANTIATE_TEST_SUITE_P(Modes, SerialAccess,
                          ::testing::Values(Mode{"readWrite", 0600}, Mode{"readOnly", 0400},
                                            Mode{"writeOnly", 0200}, Mode{"none", 0000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(SerialAccess, ADeviceThatWentIsNotFound) {
   FakeMachine m;

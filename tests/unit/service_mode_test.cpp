@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{S::Abandoned, E::N, S::Abandoned, false, kNothing},
         Transition{S::Abandoned, E::Timeout, S::Off, false, kNothing},            // silently
         Transition{S::Abandoned, E::LinkClosed, S::Abandoned, false, kNothing}),  // refused
-    [](const auto& info) {
-      return std::string(Name(info.param.from)) + "_" + Name(info.param.event);
+    [](const auto& testInfo) {
+      return std::string(Name(testInfo.param.from)) + "_" + Name(testInfo.param.event);
     });
 
 TEST(ServiceMode, TheTimeoutComesSixSecondsAfterTheRequestNotAfterTheLastTick) {

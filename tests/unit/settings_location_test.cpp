@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                               env.xdgConfigHome = "relative/config";
                             },
                             "home/.config/zmtteszt/zmtteszt.ini", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The per-user file is a settings file like the other: created with its
 // folders at the first close, read at the next start, [PORTS] and [SERVICE]

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                "0", "abc"},
         Loaded{"crLineEnds", "[COMMUNICATION]\rCOMNUM=3\rIP=h\r", 3, "COM 4", 0, "h", "", "0"},
         Loaded{"otherSectionsOnly", "[PORTS]\nCOM1=/dev/ttyUSB0\n", 0, "COM 1", 0, "", "", "0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(Settings, AnIndexOutsideTheListIsWrittenBackAsMinusOne) {
   HeadlessConsole console("[COMMUNICATION]\nCOMNUM=9\nCOMBAUD=-5\n", true);
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EightBit{"controls", std::string("a\x01\x7F\0b", 5),
                                std::string("a\x01\x7F\0b", 5)},
                       EightBit{"ascii", "10.0.0.9", "10.0.0.9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A character the file's code page cannot hold is not written as anything
 // else: the close says which and stays open, and goes ahead once it is gone.

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         Negotiation{"doAgainWhileOn", S({IAC, DO, OPT_BINARY}), S({IAC, DO, OPT_BINARY}), ""},
         Negotiation{"wontWhileOff", "", S({IAC, WONT, OPT_ECHO}), ""},
         Negotiation{"dontWhileOff", "", S({IAC, DONT, OPT_OTHER}), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(TelnetFraming, OutgoingDoublesIacAndPadsALoneCr) {
   const struct {
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"iacIacInsideSubnegotiation", S({IAC, SB, OPT_OTHER, IAC, IAC, IAC, SE, 'x'}), "x",
                 ""},
         Hostile{"strayCommands", S({'a', IAC, NOP, IAC, SE, IAC, GA, IAC, '\x10', 'b'}), "ab", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(TelnetBounds, APeerFlippingAnOptionGetsABoundedNumberOfAnswers) {
   Peer peer;

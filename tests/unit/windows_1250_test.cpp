@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Typed{"surrogate", "\xED\xA0\x80", "", kReplacement},
                       Typed{"pastTheLastCode", "\xF4\x90\x80\x80", "", kReplacement},
                       Typed{"loneContinuation", "\x80", "", kReplacement}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace zmt

@@ -19,9 +19,9 @@ namespace zmtsim {
 constexpr std::size_t kBacklogLimit = 64 * 1024;
 
 struct Channel {
-  Channel(std::string name, bool telnet, const Options& options)
-      : name(std::move(name)),
-        telnet(telnet),
+  Channel(std::string channelName, bool isTelnet, const Options& options)
+      : name(std::move(channelName)),
+        telnet(isTelnet),
         framer(options.accessCode),
         outbox(options.delayMs, options.pieces, options.pieceGapMs) {}
 

@@ -1,0 +1,10 @@
+# clang-tidy over src/ and tools/ as a test, with the checks in .clang-tidy
+# (scripts/check_tidy.sh). Off until a whole run of it is clean; the test
+# preset is to turn it on then. Never in the sanitized round: the code it
+# reads is the same, and the run takes minutes.
+option(ZMT_TIDY_TEST "Run clang-tidy over src/ and tools/ as a test" OFF)
+if(ZMT_TIDY_TEST AND NOT ZMT_SANITIZE)
+  add_test(NAME clang_tidy COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check_tidy.sh ${PROJECT_BINARY_DIR})
+  # It runs two clang-tidy processes at once.
+  set_tests_properties(clang_tidy PROPERTIES TIMEOUT 1800 PROCESSORS 2)
+endif()
