@@ -40,7 +40,7 @@ TEST_P(HeadlessControls, KeepTheClause) {
 
 INSTANTIATE_TEST_SUITE_P(Contract, HeadlessControls,
                          ::testing::ValuesIn(test_support::ControlsClauses()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace zmt

@@ -118,8 +118,8 @@ TEST(Form1, OnceGoneItLeavesNoHandlerOnTheControlsOrThePort) {
   console.form.reset();
 
   console.port.Receive("0123\r\n");
-  console.ui.loop.Advance(7000);          // past tmr0's and tmr1's intervals too
-  EXPECT_EQ(console.port.Waiting(), 6u);  // no handler took the bytes
+  console.ui.loop.Advance(7000);            // past tmr0's and tmr1's intervals too
+  EXPECT_EQ(console.port.BytesRead(), 0u);  // no handler took the bytes
   console.ui.chkTcp.Click();
   EXPECT_TRUE(console.port.Open());  // no handler closed the link
   console.ui.btnSend.Click();

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, HeadlessPortAddress,
                                                          "10.0.0.7"},
                                            AddressChange{"Port", &Port::SetWsPort,
                                                          &headless::HeadlessPort::port, "4001"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HeadlessPort, ANewComNumberWhileOpenReopensOnTheNewDevice) {
   Rig rig;
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Loss{"Refused", &headless::HeadlessPort::RefuseConnection},
                       Loss{"Vanished", &headless::HeadlessPort::VanishDevice},
                       Loss{"NotResolved", &headless::HeadlessPort::FailNameLookup}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HeadlessPort, ADataHandlerMayReplaceTheLinkItWasCalledFrom) {
   Rig rig;
