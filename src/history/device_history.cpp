@@ -36,6 +36,8 @@ std::string ErrorLine(const HistoryError& error, const std::string& path) {
 }
 
 template <typename Result>
+// NOLINTNEXTLINE(performance-unnecessary-value-param): moved into the result; the check
+// does not see a move into a member of a dependent type
 Result Failed(std::string line) {
   Result result;
   result.line = std::move(line);

@@ -150,6 +150,8 @@ int Simulator::Run() {
 }  // namespace
 }  // namespace zmtsim
 
+// NOLINTNEXTLINE(bugprone-exception-escape): only the standard library's own
+// (out of memory) can get out, and std::terminate is the end wanted for it
 int main(int argc, char** argv) {
   using namespace zmtsim;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // one line at a time, also into a pipe

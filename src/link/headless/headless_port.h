@@ -68,7 +68,7 @@ class HeadlessPort : private PortToolkit, public PortCore {
   void Post(std::function<void()> work) override;
   void RunHandler(const std::function<void()>& handler) override;
   std::string SerialPath(int comNumber) const override;
-  int ShownComNumber(int comNumber) const override { return comNumber; }
+  int ShownComNumber(int number) const override { return number; }
   std::unique_ptr<SerialTransport> MakeSerial(PortTransport::Listener& listener) override;
   std::unique_ptr<TcpTransport> MakeTcp(PortTransport::Listener& listener) override;
   void Lose(LinkLoss::Kind kind);
