@@ -28,10 +28,13 @@ fi
 echo "tidy: ${#files[@]} files"
 start=$SECONDS
 # Headers count where they are ours, not Qt's files generated into the build.
+# src/'s headers are reached through the build's rooms/ (cmake/rooms.cmake),
+# links to the rooms, and the filter sees them by that path.
+rooms="$(cd "$build" && pwd)/rooms"
 status=0
 printf '%s\n' "${files[@]}" |
   xargs -P"${ZMT_TIDY_JOBS:-2}" -n1 "$tidy" -p "$build" --quiet \
-    --header-filter="^$here/(src|tools)/" || status=1
+    --header-filter="^($here/(src|tools)|$rooms)/" || status=1
 echo "tidy: $((SECONDS - start)) s"
 if [ $status -ne 0 ]; then
   echo "tidy: findings above (fix them, or NOLINT(check) with the reason on the line)"

@@ -56,6 +56,8 @@ class BenchRun {
   BenchRun(std::vector<BenchDevice> devices, const RunPlan& plan, int jobs, Scheduler& scheduler,
            DeviceRun::Clock clock, PortMaker makePort, DeviceRun::RecordSink record,
            std::function<void(int worstExitClass)> finished);
+  BenchRun(const BenchRun&) = delete;
+  BenchRun& operator=(const BenchRun&) = delete;
   ~BenchRun();
 
   // Before Start. wallClock: milliseconds since the Unix epoch, for a

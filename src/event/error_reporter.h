@@ -29,6 +29,7 @@ class ErrorReporter {
   // is still posted when it goes does nothing.
   ErrorReporter(const ErrorReporter&) = delete;
   ErrorReporter& operator=(const ErrorReporter&) = delete;
+  ~ErrorReporter() = default;
   void Report(const std::string& message);
 
   bool Showing() const { return showing_; }

@@ -56,6 +56,7 @@ void Deliver(Outbox& outbox, const std::string& serverUri, const ServerLimits& l
       return;
     }
     std::vector<std::int64_t> ids;
+    ids.reserve(runs.size());
     for (const auto& run : runs) ids.push_back(run.first);
     sent.insert(ids.begin(), ids.end());
     outbox.Delivered(ids);

@@ -36,6 +36,9 @@ std::string ErrorLine(const HistoryError& error, const std::string& path) {
 }
 
 template <typename Result>
+// `line` is moved into the result; the check does not see a move into a
+// member of a dependent type.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): moved, as above
 Result Failed(std::string line) {
   Result result;
   result.line = std::move(line);

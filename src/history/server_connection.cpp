@@ -118,7 +118,7 @@ ServerConnection::ServerConnection(pg_conn* connection, std::string where,
 
 ServerConnection::~ServerConnection() { PQfinish(connection_); }
 
-ServerFailure ServerConnection::Failed(std::string reason) const {
+ServerFailure ServerConnection::Failed(const std::string& reason) const {
   const bool gone = PQstatus(connection_) != CONNECTION_OK;
   return {gone ? ServerFailure::Kind::Unreachable : ServerFailure::Kind::Refused,
           where_ + ": " + reason};

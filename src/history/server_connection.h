@@ -62,7 +62,7 @@ class ServerConnection {
 
  private:
   ServerConnection(pg_conn* connection, std::string where, const ServerLimits& limits);
-  ServerFailure Failed(std::string reason) const;
+  ServerFailure Failed(const std::string& reason) const;
 
   pg_conn* connection_;
   std::string where_;  // the server as the operator reads it: host, port, database; no password

@@ -17,11 +17,11 @@ namespace zmt::history {
 
 // A text read back is cut here (the longest a run writes is an answer of
 // 4096 device bytes, three UTF-8 bytes each at most).
-inline constexpr std::size_t kMaxReadTextBytes = 16 * 1024;
+inline constexpr std::size_t kMaxReadTextBytes = std::size_t{16} * 1024;
 // What one run read back may hold in texts, measurements and steps
 // together: a verdict's own bounds times the longest texts would be far
 // more. Rows past it are counted as omitted, not kept.
-inline constexpr std::size_t kMaxReadRunBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kMaxReadRunBytes = std::size_t{8} * 1024 * 1024;
 
 struct StoredRun {
   std::int64_t id = 0;

@@ -22,7 +22,9 @@ std::string LockFolderFor(const std::string& fileName) {
       "/var/lock/lockdev", "/run/lock",  (tmp && *tmp) ? std::string(tmp) : "/tmp"};
   for (const std::string& folder : folders) {
     if (::access(folder.c_str(), R_OK) != 0) continue;
-    const std::string path = folder + "/" + fileName;
+    std::string path = folder;
+    path += '/';
+    path += fileName;
     if (::access(path.c_str(), F_OK) == 0 || ::access(folder.c_str(), W_OK) == 0) return path;
   }
   return "";

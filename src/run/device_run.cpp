@@ -191,8 +191,11 @@ void DeviceRun::Cut(std::size_t from) {
   {
     cutting_ = true;
     struct Cutting {
-      bool& flag;
+      explicit Cutting(bool& f) : flag(f) {}
+      Cutting(const Cutting&) = delete;
+      Cutting& operator=(const Cutting&) = delete;
       ~Cutting() { flag = false; }
+      bool& flag;
     } cutting{cutting_};
     LineCutter cutter(rx_);
     while (const auto line = cutter.Next()) {

@@ -16,8 +16,11 @@ namespace {
 
 namespace rt = run_texts;
 
-// Closes on every way out.
+// Closes on every way out; a copy would close it twice.
 struct Descriptor {
+  explicit Descriptor(int opened) : fd(opened) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
   int fd = -1;
   ~Descriptor() {
     if (fd >= 0) ::close(fd);

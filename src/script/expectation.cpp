@@ -142,7 +142,8 @@ std::optional<std::string> FieldsMismatch(const Expectation& e,
       if (came == value) continue;
     }
     said += said.empty() ? "" : st::kFieldSeparator;
-    said += Said(key + "=" + value, key + "=" + came);
+    const std::string named = key + "=";
+    said += Said(named + value, named + came);
   }
   if (said.empty()) return std::nullopt;
   return said;

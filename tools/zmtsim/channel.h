@@ -16,7 +16,7 @@ namespace zmtsim {
 // Output waiting for a peer that does not read: above this the device takes
 // no further message from it, so a peer cannot make us hold more than this
 // and one answer's worth (which --flood may make large).
-constexpr std::size_t kBacklogLimit = 64 * 1024;
+constexpr std::size_t kBacklogLimit = std::size_t{64} * 1024;
 
 struct Channel {
   Channel(std::string channelName, bool isTelnet, const Options& options)

@@ -62,7 +62,7 @@ void Output::Append(Output other) {
   commands += other.commands;
 }
 
-Device::Device(DeviceSetup setup)
+Device::Device(const DeviceSetup& setup)
     : faults_(setup.faults), address_(setup.address), identifier_(setup.identifier) {}
 
 Output Device::Handle(const Frame& frame, std::int64_t nowMs) {
@@ -190,7 +190,8 @@ std::string Device::Answer(const std::string& code, const std::string& param, st
     const auto value = ReadHexDigits(param);
     if (!value || *value > 255) return kRefused;
     if (*value != address_) {
-      log.push_back("address " + DecimalText(address_) + " -> " + DecimalText(*value) +
+      log.push_back("address " + DecimalText(address_) + " -> " +
+                    DecimalText(static_cast<std::int32_t>(*value)) +
                     ": the next service request must carry it");
     }
     address_ = static_cast<std::uint8_t>(*value);

@@ -41,7 +41,7 @@ class Device {
  public:
   static constexpr const char* kVersionLine = "V01.07 ZMT-SIM";
 
-  explicit Device(DeviceSetup setup);
+  explicit Device(const DeviceSetup& setup);
 
   Output Handle(const Frame& frame, std::int64_t nowMs);
   // Timed behaviour: due once nowMs reaches NextDeadline().

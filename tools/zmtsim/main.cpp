@@ -150,6 +150,9 @@ int Simulator::Run() {
 }  // namespace
 }  // namespace zmtsim
 
+// Only the standard library's own exceptions (out of memory) can get out,
+// and std::terminate is the end wanted for them.
+// NOLINTNEXTLINE(bugprone-exception-escape): as above
 int main(int argc, char** argv) {
   using namespace zmtsim;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // one line at a time, also into a pipe

@@ -25,6 +25,8 @@ namespace zmt {
 class MainWindow : public QWidget, public Window {
  public:
   explicit MainWindow(HandlerGuard& guard);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
   ~MainWindow() override;
 
   FormControls Controls();

@@ -54,6 +54,7 @@ void QtComboBox::SetItems(const std::vector<std::string>& items) {
 }
 std::vector<std::string> QtComboBox::Items() const {
   std::vector<std::string> items;
+  items.reserve(static_cast<std::size_t>(widget_->count()));
   for (int i = 0; i < widget_->count(); ++i) items.push_back(FromQt(widget_->itemText(i)));
   return items;
 }

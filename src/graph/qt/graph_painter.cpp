@@ -132,7 +132,8 @@ std::size_t PaintGraph(QPainter& painter, const QRect& area, const SeriesStore& 
   std::int64_t tick = (wallFrom / timeStep + (wallFrom % timeStep > 0)) * timeStep;
   for (; tick - offset - originEpochMs < view.to; tick += timeStep) {
     const std::int64_t t = tick - offset - originEpochMs;
-    const double px = plot.left() + static_cast<double>(t - view.from) * columns / span;
+    const double px =
+        plot.left() + static_cast<double>(t - view.from) * columns / static_cast<double>(span);
     painter.setPen(grid);
     painter.drawLine(QPointF(px, plot.top() + 1), QPointF(px, plot.bottom() - 1));
     painter.setPen(Qt::black);
@@ -146,7 +147,7 @@ std::size_t PaintGraph(QPainter& painter, const QRect& area, const SeriesStore& 
   painter.save();
   painter.setClipRect(plot.adjusted(1, 1, -1, -1));
   QPolygonF line;
-  line.reserve(4 * columns);
+  line.reserve(4 * static_cast<qsizetype>(columns));
   for (const auto& [series, summary] : curves) {
     line.clear();
     for (int i = 0; i < columns; ++i) {

@@ -37,6 +37,8 @@ class GraphWindow : public QWidget {
   // `parent` owns the window, which is still a window of its own.
   GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, QWidget* parent = nullptr,
               std::size_t byteBound = SeriesStore::kDefaultByteBound);
+  GraphWindow(const GraphWindow&) = delete;
+  GraphWindow& operator=(const GraphWindow&) = delete;
   ~GraphWindow() override;
 
   // Drawn at once.

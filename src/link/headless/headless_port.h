@@ -23,6 +23,8 @@ class MemoryTransport;
 class HeadlessPort : private PortToolkit, public PortCore {
  public:
   HeadlessPort(HeadlessLoop& loop, HandlerGuard& guard);
+  HeadlessPort(const HeadlessPort&) = delete;
+  HeadlessPort& operator=(const HeadlessPort&) = delete;
   ~HeadlessPort() override;
 
   // Recorded, then kept as the port keeps them (a new COM number reopens,

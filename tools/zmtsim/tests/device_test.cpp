@@ -313,7 +313,7 @@ TEST(InputFramer, ACodeNeverBorrowsTheEndOfTheMessageBeforeIt) {
 TEST(InputFramer, HoldsAtMostOneCommandOfAnEndlessOne) {
   InputFramer framer(kCode);
   std::vector<Frame> frames;
-  const std::string chunk(64 * 1024, 'A');
+  const std::string chunk(std::size_t{64} * 1024, 'A');
   framer.Feed(":", frames);
   for (int i = 0; i < 64; ++i) framer.Feed(chunk, frames);
   framer.Feed(";", frames);

@@ -70,6 +70,7 @@ class Simulator {
       args.insert(args.begin(), {"sh", "-c", "ulimit " + limits + " && exec \"$0\" \"$@\""});
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
@@ -81,6 +82,8 @@ class Simulator {
     out_ = out[0];
     err_ = err[0];
   }
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
   ~Simulator() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
@@ -165,6 +168,8 @@ class Client {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
   }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
   ~Client() { ::close(fd_); }
   bool Connected() const { return connected_; }
 
@@ -273,7 +278,7 @@ TEST(ZmtsimProcess, ServesOneDeviceOverTelnetAndThePseudoTerminal) {
   // Hostile noise (no IAC, so the telnet layer hands it on as data): the
   // device must still hear the request and the command behind it.
   std::mt19937 random(11);
-  std::string noise(256 * 1024, '\0');
+  std::string noise(std::size_t{256} * 1024, '\0');
   for (char& c : noise) c = static_cast<char>(random() % 255);
   client.Write(noise);
   client.Send(Request(255) + ":VER;");
