@@ -8,7 +8,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZMT_BUILD_DIR:-$here/build}"
 bash "$here/scripts/setup.sh" --tests
-# This build and fuzz.sh's treat every compiler warning as an error (their presets say so).
+# Every build here treats a compiler warning as an error (the presets say so),
+# and builds with line tables only (-g1): enough for a sanitizer's stack, and a
+# fifth less to compile and link than full debug information.
 bash "$here/scripts/build.sh" --preset test
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 # The fuzz targets are built with clang, which nothing else here uses: built,
