@@ -4,6 +4,7 @@
 // memory (unit/headless_port_test.cpp) and Qt's over a pseudo-terminal and
 // a loopback TCP connection (qt/port_test.cpp). A clause runs only on the
 // links it holds for: its `applies` says which.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -192,6 +193,42 @@ inline std::string BytesFromTheDeviceReachTheHandlerInOrderHoweverSplit(PortMake
     return "offered " + std::to_string(offered) + " bytes for " + std::to_string(expected.size());
   }
   return port->Open() ? "" : "the link closed";
+}
+
+// A flood the handler leaves unread waits, offered in bounded pieces and
+// again only with new bytes; once the handler reads, all of it comes, in
+// order, never more than a piece at once.
+inline std::string BytesAreOfferedInBoundedPiecesAndUnreadOnesWaitForNewOnes(PortMaker& make) {
+  Watched w(make);
+  Collector& got = w.got;
+  got.hold = true;
+  if (!make.Connect(*w.port)) return "not linked";
+  std::string data;
+  for (int i = 0; i < 100000; ++i) data += static_cast<char>(i % 251);
+  make.Send(data);
+  const int piece = static_cast<int>(ReceiveQueue::kMaxOffer);
+  const auto bounded = [&] {
+    return std::all_of(got.counts.begin(), got.counts.end(), [&](int c) { return c <= piece; });
+  };
+  if (!make.RunUntil([&] { return !got.counts.empty() && got.counts.back() == piece; })) {
+    return "no whole piece was offered";
+  }
+  make.Settle();
+  const std::size_t offers = got.counts.size();
+  make.Settle();
+  if (got.counts.size() != offers) return "offered again without new bytes";
+  if (!bounded()) return "an offer above the bound while held";
+  got.hold = false;
+  got.counts.clear();
+  make.Send("!");
+  if (!make.RunUntil([&] { return got.data.size() >= data.size() + 1; })) {
+    return std::to_string(got.data.size()) + " bytes came";
+  }
+  if (got.data != data + "!") return "the bytes came changed or out of order";
+  if (got.counts.front() != piece) return "the first offer was not a whole piece";
+  if (!bounded()) return "an offer above the bound";
+  const int offered = std::accumulate(got.counts.begin(), got.counts.end(), 0);
+  return offered == static_cast<int>(data.size()) + 1 ? "" : "offered " + std::to_string(offered);
 }
 
 inline std::string AnAddressOrPortChangedWhileOpenRaisesAndKeepsTheLink(PortMaker& make) {
@@ -439,6 +476,8 @@ inline const std::vector<PortClause>& PortClauses() {
       {"WritesReachTheDeviceByteExact", Always, WritesReachTheDeviceByteExact},
       {"BytesFromTheDeviceReachTheHandlerInOrderHoweverSplit", Always,
        BytesFromTheDeviceReachTheHandlerInOrderHoweverSplit},
+      {"BytesAreOfferedInBoundedPiecesAndUnreadOnesWaitForNewOnes", Always,
+       BytesAreOfferedInBoundedPiecesAndUnreadOnesWaitForNewOnes},
       {"AnAddressOrPortChangedWhileOpenRaisesAndKeepsTheLink", OnTcp,
        AnAddressOrPortChangedWhileOpenRaisesAndKeepsTheLink},
       {"ANewComNumberWhileOpenReopensOnTheNewDevice", OnSerial,
