@@ -3,7 +3,7 @@
 
 #include <QTest>
 #include <algorithm>
-#include <numeric>
+#include <array>
 
 #include "console/headless/headless_form.h"
 #include "console/qt/qt_controls.h"
@@ -14,6 +14,7 @@
 #include "link/qt/qt_port.h"
 #include "support/memory.h"
 #include "support/modal_closer.h"
+#include "support/port_contract.h"
 #include "support/pty_pair.h"
 #include "support/recording_presenter.h"
 #include "support/silent_listener.h"
@@ -27,25 +28,121 @@ namespace zmt {
 namespace {
 constexpr char IAC = '\xFF';
 
-std::string AllBytes() {
-  std::string bytes(256, '\0');
-  std::iota(bytes.begin(), bytes.end(), '\0');
-  return bytes;
-}
+using test_support::port_clauses::Collector;
 
-// Reads every byte each event offers and remembers the counts.
-struct Collector {
-  std::string data;
-  std::vector<int> counts;
-  bool hold = false;  // read nothing, so bytes wait
-  Port::TriggerAvail Handler() {
-    return [this](Port& cp, std::uint16_t count) {
-      counts.push_back(count);
-      if (hold) return;
-      for (int i = 0; i < count; ++i) data += cp.ReadChar();
-    };
-  }
+// A maker on Qt's event loop.
+class OnQtLoop : public test_support::PortMaker {
+ public:
+  bool RunUntil(const std::function<bool()>& done) override { return QTest::qWaitFor(done, 20000); }
+  void Settle() override { QTest::qWait(100); }
+  void RunNested() override { QTest::qWait(100); }
 };
+
+// The port over a pseudo-terminal for each of COM1 and COM2.
+class PtyPortMaker : public OnQtLoop {
+ public:
+  static constexpr test_support::LinkKind kKind{"Pty", DeviceLayer::dlWin32, false};
+  explicit PtyPortMaker(HandlerGuard& guard) : guard_(guard) {}
+
+  test_support::LinkKind Kind() const override { return kKind; }
+  std::unique_ptr<Port> NewPort() override {
+    SerialDevices devices;
+    devices.Map(1, devices_[0].SlavePath());
+    devices.Map(2, devices_[1].SlavePath());
+    auto port = std::make_unique<QtPort>(guard_, devices);
+    port->SetDeviceLayer(DeviceLayer::dlWin32);
+    port->SetComNumber(1);
+    port->SetBaud(9600);
+    return port;
+  }
+  std::string Address() const override { return ""; }
+  std::string PortName() const override { return ""; }
+  bool Connect(Port& port) override {
+    port.SetOpen(true);
+    return port.Open();
+  }
+  bool AcceptAgain() override { return true; }  // the same device, open again
+  void UseDevice(int comNumber) override { device_ = comNumber - 1; }
+  // In pieces, with the loop run between them: the port reads what the
+  // device holds only from the loop, and a write to a full pseudo-terminal
+  // would wait for it for ever.
+  void Send(const std::string& bytes) override {
+    for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+      Device().Send(bytes.substr(at, 4096));
+      QCoreApplication::processEvents();
+    }
+  }
+  std::string Received(std::size_t count) override { return Device().Receive(count); }
+  void End() override { Device().CloseMaster(); }  // like an adapter pulled out
+  std::optional<int> Opens() const override { return std::nullopt; }
+  std::optional<int> Closes() const override { return std::nullopt; }
+
+ private:
+  test_support::PtyPair& Device() { return devices_[static_cast<std::size_t>(device_)]; }
+
+  HandlerGuard& guard_;
+  std::array<test_support::PtyPair, 2> devices_;
+  int device_ = 0;
+};
+
+// The port over a loopback TCP connection; the peer frames what it sends
+// and unframes what it receives (telnet), so the clauses see plain bytes.
+class TcpPortMaker : public OnQtLoop {
+ public:
+  static constexpr test_support::LinkKind kKind{"Tcp", DeviceLayer::dlWinsock, true};
+  explicit TcpPortMaker(HandlerGuard& guard) : guard_(guard) {}
+
+  test_support::LinkKind Kind() const override { return kKind; }
+  std::unique_ptr<Port> NewPort() override {
+    auto port = std::make_unique<QtPort>(guard_, SerialDevices{});
+    port->SetDeviceLayer(DeviceLayer::dlWinsock);
+    port->SetWsAddress(Address());
+    port->SetWsPort(PortName());
+    return port;
+  }
+  std::string Address() const override { return "127.0.0.1"; }
+  std::string PortName() const override { return peer_.Port(); }
+  bool Connect(Port& port) override {
+    port.SetOpen(true);
+    return AcceptAgain();
+  }
+  bool AcceptAgain() override {
+    peer_.Clear();
+    return peer_.Accept();
+  }
+  void UseDevice(int) override {}
+  void Send(const std::string& bytes) override {
+    std::string framed;
+    for (char c : bytes) framed += c == IAC ? std::string{IAC, IAC} : std::string(1, c);
+    peer_.Send(framed);
+  }
+  std::string Received(std::size_t count) override {
+    (void)QTest::qWaitFor([&] { return Unframed().size() >= count; }, 5000);
+    return Unframed();
+  }
+  void End() override { peer_.Disconnect(); }
+  std::optional<int> Opens() const override { return peer_.Connections(); }
+  std::optional<int> Closes() const override { return std::nullopt; }
+
+ private:
+  // What came on the current connection, with the console's framing undone:
+  // a doubled IAC is one, and a carriage return travels with a NUL.
+  std::string Unframed() {
+    const std::string& wire = peer_.ReadNow();
+    std::string plain;
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+      plain += wire[i];
+      const bool paired = (wire[i] == IAC && i + 1 < wire.size() && wire[i + 1] == IAC) ||
+                          (wire[i] == '\r' && i + 1 < wire.size() && wire[i + 1] == '\0');
+      if (paired) ++i;
+    }
+    return plain;
+  }
+
+  HandlerGuard& guard_;
+  test_support::TelnetPeer peer_;
+};
+
 }  // namespace
 
 class PortTest : public QObject {
@@ -85,36 +182,30 @@ class PortTest : public QObject {
   }
 
  private slots:
-  void writingToAClosedPortRaisesAndSendsNothing() {
-    QtPort port(guard, SerialDevices{});
-    try {
-      port.Write(":VER;");
-      QFAIL("no error");
-    } catch (const PortNotOpenError& e) {
-      QCOMPARE(std::string(e.what()),
-               std::string("ie_NOpen - device not open\n") + texts::kPortNotOpen);
+  // The shared clauses of core/port.h, on each link they hold for.
+  void portKeepsTheSharedClauses_data() {
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<int>("clause");
+    for (const auto& link : {PtyPortMaker::kKind, TcpPortMaker::kKind}) {
+      const auto clauses = test_support::PortClausesFor(link);
+      for (std::size_t i = 0; i < clauses.size(); ++i) {
+        QTest::addRow("%s: %s", link.name, clauses[i].name)
+            << (link.layer == DeviceLayer::dlWin32) << static_cast<int>(i);
+      }
     }
   }
-
-  void serialBytesArriveUnchanged() {
-    test_support::PtyPair pty;
-    auto port = SerialPort({pty.SlavePath()});
-    port->SetOpen(true);
-    QVERIFY(port->Open());
-    port->Write(AllBytes());
-    QCOMPARE(pty.Receive(256), AllBytes());
-  }
-
-  void serialReceivedBytesComeThroughTriggerAvail() {
-    test_support::PtyPair pty;
-    auto port = SerialPort({pty.SlavePath()});
-    Collector got;
-    port->SetOnTriggerAvail(got.Handler());
-    port->SetOpen(true);
-    pty.Send(AllBytes());
-    QTRY_COMPARE(got.data.size(), std::size_t{256});
-    QCOMPARE(got.data, AllBytes());
-    QCOMPARE(std::accumulate(got.counts.begin(), got.counts.end(), 0), 256);
+  void portKeepsTheSharedClauses() {
+    QFETCH(bool, serial);
+    QFETCH(int, clause);
+    std::unique_ptr<test_support::PortMaker> make;
+    if (serial) {
+      make = std::make_unique<PtyPortMaker>(guard);
+    } else {
+      make = std::make_unique<TcpPortMaker>(guard);
+    }
+    const auto clauses = test_support::PortClausesFor(make->Kind());
+    const std::string broken = clauses[static_cast<std::size_t>(clause)].check(*make);
+    QVERIFY2(broken.empty(), broken.c_str());
   }
 
   void serialMissingOrBusyDeviceFailsToOpen() {
@@ -132,25 +223,6 @@ class PortTest : public QObject {
     first->SetOpen(true);
     QVERIFY_THROWS_EXCEPTION(PortOpenError, second->SetOpen(true));
     QVERIFY(!second->Open());
-  }
-
-  void serialNewComNumberWhileOpenReopensOnTheNewDevice() {
-    test_support::PtyPair one, two;
-    auto port = SerialPort({one.SlavePath(), two.SlavePath()});
-    port->SetOpen(true);
-    port->SetComNumber(2);
-    QVERIFY(port->Open());
-    port->Write("x");
-    QCOMPARE(two.Receive(1), std::string("x"));
-  }
-
-  void serialDeviceGoneWhileOpenClosesThePort() {
-    test_support::PtyPair pty;
-    auto port = SerialPort({pty.SlavePath()});
-    port->SetOpen(true);
-    pty.CloseMaster();  // like an adapter pulled out
-    QTRY_VERIFY(!port->Open());
-    QVERIFY_THROWS_EXCEPTION(PortNotOpenError, port->Write("x"));
   }
 
   void tcpWritesAreFramedAndTextBeforeTheConnectionIsKept() {
@@ -175,30 +247,6 @@ class PortTest : public QObject {
                                  std::string{IAC, '\xF0', IAC, '\xFD', 1, IAC, '\xFC', 99};
     QCOMPARE(peer.Received(expected.size()), expected);
     QTRY_COMPARE(got.data, std::string("SS\r\n"));
-  }
-
-  void tcpManyWaitingBytesArriveAsSeveralBoundedEvents() {
-    test_support::TelnetPeer peer;
-    Collector got;
-    got.hold = true;
-    auto port = ConnectedTcpPort(peer, got);
-    QVERIFY(port);
-
-    std::string data;
-    for (int i = 0; i < 100000; ++i) data += static_cast<char>(i % 251);
-    std::string framed;
-    for (char c : data) framed += (c == IAC) ? std::string{IAC, IAC} : std::string(1, c);
-    peer.Send(framed);
-    const int offer = static_cast<int>(ReceiveQueue::kMaxOffer);
-    QTRY_VERIFY(!got.counts.empty() && got.counts.back() == offer);
-
-    got.hold = false;
-    got.counts.clear();
-    peer.Send("!");
-    QTRY_COMPARE(got.data.size(), data.size() + 1);
-    QCOMPARE(got.data, data + "!");
-    QCOMPARE(got.counts.front(), offer);
-    QVERIFY(std::all_of(got.counts.begin(), got.counts.end(), [&](int c) { return c <= offer; }));
   }
 
   // Streams that crashed or bloated the console when its telnet framing came
@@ -285,31 +333,9 @@ class PortTest : public QObject {
     QCOMPARE(losses.size(), std::size_t{1});
   }
 
-  // A device that sends a long answer and closes: every byte it sent before
-  // its close reaches the console, in order, and the loss is told once,
-  // after the last of them (the socket's and the queue's bounded buffers
-  // were full when the close came).
-  void tcpBytesSentBeforeThePeerClosedArriveBeforeTheLoss() {
-    test_support::TelnetPeer peer;
-    Collector got;
-    auto port = ConnectedTcpPort(peer, got);
-    QVERIFY(port);
-    std::vector<std::size_t> lostAfter;
-    port->SetOnLinkLost([&](Port&, const LinkLoss&) { lostAfter.push_back(got.data.size()); });
-    std::string data;
-    for (int i = 0; i < 400000; ++i) data += static_cast<char>('a' + i % 26);
-    peer.Send(data);
-    peer.Disconnect();
-    QTRY_VERIFY_WITH_TIMEOUT(!lostAfter.empty(), 20000);
-    QCOMPARE(got.data.size(), data.size());
-    QVERIFY(got.data == data);
-    QCOMPARE(lostAfter, std::vector<std::size_t>{data.size()});
-    QVERIFY(!port->Open());
-  }
-
-  // The same with the handler inside a box (a nested event loop) on its
-  // first piece while the close comes: the loss waits for the handler and
-  // for the bytes after it.
+  // A peer that closes while the handler is inside a box (a nested event
+  // loop) on its first piece: the loss waits for the handler and for the
+  // bytes after it.
   void tcpTheLossWaitsForAHandlerInsideABox() {
     test_support::TelnetPeer peer;
     bool inside = false;
@@ -363,17 +389,6 @@ class PortTest : public QObject {
     QVERIFY(got.counts.empty());
     QTRY_VERIFY(lost);
     QCOMPARE(got.data, std::string("abc"));
-  }
-
-  void tcpSettingsWhileOpen() {
-    test_support::TelnetPeer peer;
-    auto port = TcpPort(peer);
-    port->SetOpen(true);
-    port->SetDeviceLayer(DeviceLayer::dlWin32);  // ignored while open
-    QVERIFY(port->GetDeviceLayer() == DeviceLayer::dlWinsock);
-    port->SetWsAddress("127.0.0.1");  // unchanged: fine
-    QVERIFY_THROWS_EXCEPTION(PortOpenError, port->SetWsAddress("127.0.0.2"));
-    QVERIFY_THROWS_EXCEPTION(PortOpenError, port->SetWsPort("1"));
   }
 
   void dataArrivesWhileAModalBoxIsOpen() {
@@ -471,63 +486,6 @@ class PortTest : public QObject {
     QCOMPARE(shown.substr(0, shown.find('\n')), std::string(texts::kTcpConnectFailed));
     QVERIFY(ui.chkTcp.Checked());
     QVERIFY(ui.shpTCP.BrushColour() == kIndicatorOff);
-  }
-
-  // A data handler that replaces the link it was called from, then opens a
-  // box: the ended device is still inside its own signal, and the box's loop
-  // must not free it beneath that signal.
-  void aDataHandlerMayReplaceItsLinkAndOpenABox_data() {
-    QTest::addColumn<bool>("serial");
-    QTest::newRow("serial") << true;
-    QTest::newRow("tcp") << false;
-  }
-  void aDataHandlerMayReplaceItsLinkAndOpenABox() {
-    QFETCH(bool, serial);
-    test_support::PtyPair pty;
-    test_support::TelnetPeer peer;
-    auto port = serial ? SerialPort({pty.SlavePath()}) : TcpPort(peer);
-    std::string data;
-    port->SetOnTriggerAvail([&](Port& cp, std::uint16_t count) {
-      for (int i = 0; i < count; ++i) data += cp.ReadChar();
-      if (data != "a") return;
-      cp.SetOpen(false);
-      cp.SetOpen(true);
-      QTest::qWait(100);  // the box's own loop
-    });
-    port->SetOpen(true);
-    const auto send = [&](const std::string& bytes) {
-      if (serial) {
-        pty.Send(bytes);
-      } else {
-        QVERIFY(peer.Accept());
-        peer.Send(bytes);
-      }
-    };
-    send("a");
-    QTRY_COMPARE(data, std::string("a"));
-    send("b");
-    QTRY_COMPARE(data, std::string("ab"));
-    QVERIFY(port->Open());
-  }
-
-  // The console may let go of a port whose link ended, from the report of
-  // the end itself.
-  void aLossHandlerMayFreeThePort() {
-    test_support::TelnetPeer peer;
-    Collector got;
-    auto port = ConnectedTcpPort(peer, got);
-    QVERIFY(port);
-    int told = 0;
-    port->SetOnLinkLost([&](Port&, const LinkLoss&) {
-      ++told;
-      port.reset();
-    });
-    peer.Send("abc");
-    peer.Disconnect();
-    QTRY_VERIFY(!port);
-    QTest::qWait(50);  // what the ended link left for the loop
-    QCOMPARE(told, 1);
-    QCOMPARE(got.data, std::string("abc"));
   }
 };
 

@@ -1,7 +1,7 @@
-// The headless port is the port core with a transport in memory: the rules
-// core/port.h states for settings changed while open, and the safety of a
-// handler that ends or replaces the link it was called from, hold here as
-// they hold on Qt.
+// The headless port is the port core with a transport in memory: the
+// clauses of core/port.h hold here as they hold on Qt (the shared table in
+// support/port_contract.h, on both of its layers), and it records what the
+// console set and ends its links the ways the tests ask.
 #include "link/headless/headless_port.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,114 @@
 
 #include "console/headless/headless_form.h"
 #include "core/errors.h"
+#include "support/port_contract.h"
 
 namespace zmt {
 namespace {
+
+// The port in memory on one layer; the device's end is the port's own
+// recorder and its staged arrivals and ends.
+class HeadlessPortMaker : public test_support::PortMaker {
+ public:
+  explicit HeadlessPortMaker(test_support::LinkKind link) : link_(link) {}
+
+  test_support::LinkKind Kind() const override { return link_; }
+  std::unique_ptr<Port> NewPort() override {
+    auto port = std::make_unique<Tracked>(*this);
+    port_ = port.get();
+    port->SetDeviceLayer(link_.layer);
+    port->SetComNumber(1);
+    port->SetWsAddress(Address());
+    port->SetWsPort(PortName());
+    return port;
+  }
+  std::string Address() const override { return "10.0.0.7"; }
+  std::string PortName() const override { return "4001"; }
+  bool Connect(Port& port) override {
+    port.SetOpen(true);
+    return port.Open();
+  }
+  bool AcceptAgain() override { return port_ && port_->Open(); }
+  void UseDevice(int) override {}  // one memory stands for every device
+  void Send(const std::string& bytes) override { port_->Receive(bytes); }
+  std::string Received(std::size_t) override {
+    std::string all;
+    for (const auto& text : port_->written) all += text;
+    return all;
+  }
+  void End() override {
+    // After what was sent before, as a device's end comes.
+    ui_.loop.Post([this] {
+      if (!port_) return;
+      if (link_.layer == DeviceLayer::dlWin32) {
+        port_->VanishDevice();
+      } else {
+        port_->DropConnection();
+      }
+    });
+  }
+  std::optional<int> Opens() const override { return port_->opens; }
+  std::optional<int> Closes() const override { return port_->closes; }
+  bool RunUntil(const std::function<bool()>& done) override {
+    for (int ms = 0; ms < 60000 && !done(); ++ms) ui_.loop.Advance(1);
+    return done();
+  }
+  void Settle() override { ui_.loop.Advance(100); }
+  void RunNested() override { ui_.loop.Advance(100); }
+
+ private:
+  // Lets the maker know when a clause has let its port go.
+  class Tracked : public headless::HeadlessPort {
+   public:
+    explicit Tracked(HeadlessPortMaker& maker)
+        : HeadlessPort(maker.ui_.loop, maker.ui_.guard), maker_(maker) {}
+    Tracked(const Tracked&) = delete;
+    Tracked& operator=(const Tracked&) = delete;
+    ~Tracked() override {
+      if (maker_.port_ == this) maker_.port_ = nullptr;
+    }
+
+   private:
+    HeadlessPortMaker& maker_;
+  };
+
+  test_support::LinkKind link_;
+  headless::HeadlessForm ui_;
+  headless::HeadlessPort* port_ = nullptr;
+};
+
+constexpr test_support::LinkKind kSerial{"Serial", DeviceLayer::dlWin32, true};
+constexpr test_support::LinkKind kTcp{"Tcp", DeviceLayer::dlWinsock, true};
+
+struct Case {
+  test_support::LinkKind link;
+  test_support::PortClause clause;
+  friend void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.link.name << " " << c.clause.name;
+  }
+};
+
+// Each clause on each layer it holds for.
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const auto& link : {kSerial, kTcp}) {
+    for (const auto& clause : test_support::PortClausesFor(link)) cases.push_back({link, clause});
+  }
+  return cases;
+}
+
+class HeadlessPortContract : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HeadlessPortContract, KeepsTheClause) {
+  HeadlessPortMaker make(GetParam().link);
+  EXPECT_EQ(GetParam().clause.check(make), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Contract, HeadlessPortContract, ::testing::ValuesIn(Cases()),
+                         [](const auto& testInfo) {
+                           return std::string(testInfo.param.link.name) + "_" +
+                                  testInfo.param.clause.name;
+                         });
 
 struct Rig {
   headless::HeadlessForm ui;
@@ -31,11 +136,6 @@ struct Rig {
     port->SetWsPort("4001");
     port->SetOpen(true);
   }
-  void OpenSerial(int comNumber) {
-    port->SetDeviceLayer(DeviceLayer::dlWin32);
-    port->SetComNumber(comNumber);
-    port->SetOpen(true);
-  }
 };
 
 struct AddressChange {
@@ -48,19 +148,13 @@ struct AddressChange {
 
 class HeadlessPortAddress : public ::testing::TestWithParam<AddressChange> {};
 
-TEST_P(HeadlessPortAddress, ChangingItWhileOpenRaisesAndKeepsTheLink) {
+// What the tests read back of the console's settings is what the port kept.
+TEST_P(HeadlessPortAddress, RecordsOnlyWhatThePortKept) {
   const AddressChange& c = GetParam();
   Rig rig;
   rig.OpenTcp();
-  try {
-    (rig.port.get()->*c.set)("elsewhere");
-    FAIL() << "no error";
-  } catch (const PortOpenError& e) {
-    EXPECT_EQ(e.Kind(), FailureKind::ChangedWhileOpen);
-  }
-  EXPECT_TRUE(rig.port->Open());
+  EXPECT_THROW((rig.port.get()->*c.set)("elsewhere"), PortOpenError);
   EXPECT_EQ(rig.port.get()->*c.recorded, c.before);
-  (rig.port.get()->*c.set)(c.before);  // the same value is no change
   rig.port->SetOpen(false);
   (rig.port.get()->*c.set)("elsewhere");  // closed: kept for the next open
   EXPECT_EQ(rig.port.get()->*c.recorded, "elsewhere");
@@ -74,30 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, HeadlessPortAddress,
                                                          &headless::HeadlessPort::port, "4001"}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST(HeadlessPort, ANewComNumberWhileOpenReopensOnTheNewDevice) {
-  Rig rig;
-  rig.OpenSerial(1);
-  rig.port->SetComNumber(1);  // the same number: the link stays as it is
-  EXPECT_EQ(rig.port->opens, 1);
-  rig.port->SetComNumber(2);
-  EXPECT_TRUE(rig.port->Open());
-  EXPECT_EQ(rig.port->closes, 1);
-  EXPECT_EQ(rig.port->opens, 2);
-  std::string told;
-  rig.port->SetOnLinkLost([&](Port&, const LinkLoss& loss) { told = loss.description; });
-  rig.port->VanishDevice();
-  rig.ui.loop.RunPending();
-  EXPECT_NE(told.find("COM2"), std::string::npos) << told;
-}
-
-TEST(HeadlessPort, ANewComNumberNamingNoDeviceClosesAndRaises) {
-  Rig rig;
-  rig.OpenSerial(1);
-  EXPECT_THROW(rig.port->SetComNumber(9), PortOpenError);
-  EXPECT_FALSE(rig.port->Open());
-}
-
-// Each link end the port may meet, ended from the test's side.
+// The ends of a link only the memory stages on an open port (the shared
+// clauses end it as a device does: a dropped connection, a vanished device).
 struct Loss {
   const char* name;
   void (headless::HeadlessPort::*lose)();
@@ -141,29 +213,9 @@ TEST_P(HeadlessPortLoss, ALossHandlerMayOpenTheLinkAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, HeadlessPortLoss,
-    ::testing::Values(Loss{"Dropped", &headless::HeadlessPort::DropConnection},
-                      Loss{"Refused", &headless::HeadlessPort::RefuseConnection},
-                      Loss{"Vanished", &headless::HeadlessPort::VanishDevice},
+    ::testing::Values(Loss{"Refused", &headless::HeadlessPort::RefuseConnection},
                       Loss{"NotResolved", &headless::HeadlessPort::FailNameLookup}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
-
-TEST(HeadlessPort, ADataHandlerMayReplaceTheLinkItWasCalledFrom) {
-  Rig rig;
-  rig.port->SetOnTriggerAvail([&](Port& cp, std::uint16_t count) {
-    for (int i = 0; i < count; ++i) rig.received += cp.ReadChar();
-    if (rig.received == "a") {
-      cp.SetOpen(false);
-      cp.SetOpen(true);
-    }
-  });
-  rig.OpenTcp();
-  rig.port->Receive("a");
-  rig.port->Receive("b", 10);
-  rig.ui.loop.Advance(20);
-  EXPECT_EQ(rig.received, "ab");
-  EXPECT_EQ(rig.port->opens, 2);
-  EXPECT_EQ(rig.port->closes, 1);
-}
 
 }  // namespace
 }  // namespace zmt

@@ -1,6 +1,7 @@
 #include "link/headless/headless_port.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "core/errors.h"
@@ -27,12 +28,20 @@ class MemoryTransport {
   }
 
   void Pull(std::size_t room, ReceiveQueue& queue) {
-    const std::size_t n = std::min(room, inbox_.size() - taken_);
+    const std::size_t n = std::min(room, Holding());
     queue.Append(std::string_view(inbox_).substr(taken_, n));
     taken_ += n;
     if (taken_ == inbox_.size()) {
       inbox_.clear();
       taken_ = 0;
+    }
+    if (peerClosed_ && Holding() <= ReceiveQueue::kMaxWaiting) {
+      peerClosed_ = false;
+      // Told from the loop, as a socket's notifier tells it, never from
+      // inside the port's own pull.
+      port_->loop_.Post([self = std::weak_ptr<int>(alive_), this] {
+        if (!self.expired() && port_ && port_->link_ == this) Lose(LinkLoss::Kind::TcpDropped);
+      });
     }
   }
 
@@ -51,6 +60,13 @@ class MemoryTransport {
   }
 
   void Lose(LinkLoss::Kind kind) {
+    // A peer's close comes after the bytes it sent: a socket meets it only
+    // once it has read up to it, which is once it holds no more than the
+    // port takes with the close.
+    if (kind == LinkLoss::Kind::TcpDropped && Holding() > ReceiveQueue::kMaxWaiting) {
+      peerClosed_ = true;
+      return;
+    }
     lost_ = true;
     FailureKind reason = FailureKind::Other;
     if (kind == LinkLoss::Kind::SerialDeviceGone) reason = FailureKind::DeviceGone;
@@ -60,11 +76,15 @@ class MemoryTransport {
   }
 
  private:
+  std::size_t Holding() const { return inbox_.size() - taken_; }
+
   HeadlessPort* port_;
   PortTransport::Listener& listener_;
   std::string inbox_;
   std::size_t taken_ = 0;
-  bool lost_ = false;  // ended by itself, not closed by the console
+  bool lost_ = false;        // ended by itself, not closed by the console
+  bool peerClosed_ = false;  // and not yet told: more waits than a socket holds
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 namespace {

@@ -44,8 +44,10 @@ class HeadlessPort : private PortToolkit, public PortCore {
   // loop (for measurements).
   void ReceiveNow(std::string_view bytes);
   // The link ends by itself, as the real transports report it: the peer
-  // closes an established TCP connection, the connection is refused before
-  // it came up, the serial device vanishes, the host name does not resolve.
+  // closes an established TCP connection (after what it sent: told once
+  // the device holds no more than a socket would), the connection is
+  // refused before it came up, the serial device vanishes, the host name
+  // does not resolve.
   void DropConnection() { Lose(LinkLoss::Kind::TcpDropped); }
   void RefuseConnection() { Lose(LinkLoss::Kind::TcpNotConnected); }
   void VanishDevice() { Lose(LinkLoss::Kind::SerialDeviceGone); }
