@@ -12,7 +12,7 @@ seconds="${1:-60}"
 shift || true
 build="${ZMT_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 
-ZMT_EXTRA_PACKAGES="clang libclang-rt-14-dev" bash "$here/scripts/setup.sh"
+ZMT_EXTRA_PACKAGES="clang libclang-rt-14-dev lld" bash "$here/scripts/setup.sh"
 cmake -S "$here" -B "$build" --preset fuzz >/dev/null
 
 targets=("$@")
