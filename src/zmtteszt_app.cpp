@@ -65,9 +65,9 @@ ConsoleApp::~ConsoleApp() {
   // port's decorator: it takes its handlers back from the port and records
   // the lines still waiting, with the mask fixed at the first bytes, so
   // neither Form1 nor the port's device list is read then.
-  // What is left holds no handler of another member and calls none when it
-  // goes; the error reporter reaches its presenter only from the loop, which
-  // no longer runs.
+  // What is left goes by the members' order with no loop running: none of
+  // it calls another when it goes, and the error reporter reaches its
+  // presenter only from the loop.
   form1_.reset();
   if (recording_) recording_->Detach();
 }
