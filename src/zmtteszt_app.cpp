@@ -36,16 +36,16 @@ ConsoleApp::ConsoleApp(StartUp startUp)
     : recording_(StartRecording(startUp.recordPath, presenter_)),
       reporter_(scheduler_, recording_ ? recording_->Presenter() : presenter_),
       port_(guard_, std::move(startUp.devices)),
-      form1_(ControlsInUse(), PortInUse(), std::move(startUp.settings)) {
+      form1_(std::in_place, ControlsInUse(), PortInUse(), std::move(startUp.settings)) {
   presenter_.SetParent(&window_);
   window_.SetOnGraphRequested([this] { OpenGraph(); });
   window_.SetOnHistoryRequested([this] { OpenHistory(); });
   if (recording_) window_.SetMenuBox(recording_->Controls().box);
-  form1_.SetOnReading([this](const Reading& reading) { OnReading(reading); });
-  form1_.SetOnLinkLost([this] { OnLinkLost(); });
+  form1_->SetOnReading([this](const Reading& reading) { OnReading(reading); });
+  form1_->SetOnLinkLost([this] { OnLinkLost(); });
   window_.SetBeforeBox([this] { StopGraphPolling(texts::kPollingStoppedByBox); });
   presenter_.SetBeforePresent([this] { StopGraphPolling(texts::kPollingStoppedByBox); });
-  guard_.Run([this] { form1_.FormCreate(); });
+  guard_.Run([this] { form1_->FormCreate(); });
 }
 
 ConsoleApp::~ConsoleApp() {
@@ -53,12 +53,23 @@ ConsoleApp::~ConsoleApp() {
   window_.SetBeforeBox(nullptr);
   window_.SetOnGraphRequested(nullptr);
   window_.SetOnHistoryRequested(nullptr);
-  form1_.SetOnReading(nullptr);
-  form1_.SetOnLinkLost(nullptr);
+  form1_->SetOnReading(nullptr);
+  form1_->SetOnLinkLost(nullptr);
   if (graph_) {
     graph_->SetOnPollingStarted(nullptr);
     graph_->SetLinkReady(nullptr);
   }
+  // Ended here, in this order, whatever order the members are declared in.
+  // Form1 first: it takes its handlers back from the controls and the port
+  // it was given, the record's decorators when a record is kept. Then the
+  // port's decorator: it takes its handlers back from the port and records
+  // the lines still waiting, with the mask fixed at the first bytes, so
+  // neither Form1 nor the port's device list is read then.
+  // What is left goes by the members' order with no loop running: none of
+  // it calls another when it goes, and the error reporter reaches its
+  // presenter only from the loop.
+  form1_.reset();
+  if (recording_) recording_->Detach();
 }
 
 void ConsoleApp::MakeGraph() {
@@ -68,7 +79,7 @@ void ConsoleApp::MakeGraph() {
   // this one, whose first press has not been made.
   graph_->SetOnPollingStarted([this] { pollGate_.Restart(); });
   graph_->SetLinkReady([this] {
-    return port_.Open() && form1_.ServiceActive && form1_.Controls().chkService.Checked();
+    return port_.Open() && form1_->ServiceActive && form1_->Controls().chkService.Checked();
   });
   if (recording_) graph_->SetWarningBox(recording_->Controls().box);
 }
@@ -98,7 +109,7 @@ void ConsoleApp::OnLinkLost() {
 }
 
 bool ConsoleApp::LinkEndedByItself() {
-  const FormControls& c = form1_.Controls();
+  const FormControls& c = form1_->Controls();
   return !port_.Open() && (c.chkTcp.Checked() || c.chkCom.Checked());
 }
 
@@ -106,7 +117,7 @@ void ConsoleApp::OpenHistory() {
   if (!history_) {
     history_ =
         new HistoryWindow(guard_,
-                          history::HistoryPath(std::nullopt, ReadHistorySetting(*form1_.IniFile),
+                          history::HistoryPath(std::nullopt, ReadHistorySetting(*form1_->IniFile),
                                                history::HistoryEnvironment::OfProcess()),
                           &window_);
   }
@@ -129,7 +140,7 @@ void ConsoleApp::SetHistoryIdentifier(const std::string& identifier) {
 void ConsoleApp::PressSendForGraph() {
   // Each repetition is the operator's press, unless what the console saw
   // since the last one ends the repetition instead.
-  switch (pollGate_.BeforePress(form1_.ServiceActive, LinkEndedByItself())) {
+  switch (pollGate_.BeforePress(form1_->ServiceActive, LinkEndedByItself())) {
     case PollVerdict::Press:
       window_.PressSend();
       return;
@@ -151,7 +162,7 @@ void ConsoleApp::StopGraphPolling(const char* why) {
 
 void ConsoleApp::AttachRecording() {
   recording_->Attach(
-      window_.Controls(), port_, scheduler_, guard_, [this] { return form1_.ServiceAccessCode; },
+      window_.Controls(), port_, scheduler_, guard_, [this] { return form1_->ServiceAccessCode; },
       [this](int comNumber) { return port_.Devices().PathFor(comNumber); });
 }
 

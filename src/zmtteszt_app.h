@@ -32,7 +32,8 @@ class ConsoleApp {
   explicit ConsoleApp(const std::string& executablePath,
                       const std::optional<std::string>& recordPath = std::nullopt);
   // What it wires holds this object: it stays where it was made, and takes
-  // its handlers back before its parts go.
+  // its handlers back before its parts go. The parts that hold one another
+  // are ended in the body, in a stated order (see there).
   ~ConsoleApp();
   ConsoleApp(const ConsoleApp&) = delete;
   ConsoleApp& operator=(const ConsoleApp&) = delete;
@@ -41,7 +42,7 @@ class ConsoleApp {
 
   MainWindow& Window() { return window_; }
   QtPort& Port() { return port_; }
-  TForm1& Form1() { return form1_; }
+  TForm1& Form1() { return *form1_; }
   ErrorReporter& Reporter() { return reporter_; }
   // Null until the first reading reaches the log or the log's menu opens it.
   GraphWindow* Graph() { return graph_; }
@@ -92,7 +93,9 @@ class ConsoleApp {
   HandlerGuard guard_{reporter_};
   MainWindow window_{guard_};
   QtPort port_;
-  TForm1 form1_;
+  // Made after the window, the port and the record it is given; ended first,
+  // in the destructor's body.
+  std::optional<TForm1> form1_;
   QPointer<GraphWindow> graph_;  // the main window owns it
   PollGate pollGate_;
 

@@ -15,11 +15,15 @@ PortCore::~PortCore() {
 }
 
 // One call of a transport into the port; what ended meanwhile is freed once
-// the outermost has returned.
+// the outermost has returned, unless the console's handler freed the port
+// inside the call.
 class PortCore::TransportCall {
  public:
-  explicit TransportCall(PortCore& port) : port_(port) { ++port_.transportCalls_; }
+  explicit TransportCall(PortCore& port) : port_(port), alive_(port.alive_) {
+    ++port_.transportCalls_;
+  }
   ~TransportCall() {
+    if (alive_.expired()) return;
     if (--port_.transportCalls_ == 0) port_.FreeRetired();
   }
   TransportCall(const TransportCall&) = delete;
@@ -27,6 +31,7 @@ class PortCore::TransportCall {
 
  private:
   PortCore& port_;
+  std::weak_ptr<int> alive_;
 };
 
 void PortCore::FailTcp(const Failure& why) const {
@@ -151,8 +156,9 @@ void PortCore::EndLink(LinkLoss::Kind kind, const Failure& why) {
   ending->Pull(ReceiveQueue::kMaxWaiting, received_);
   Dispose(std::move(ending));
   PostOnLoop()([this, report = std::move(report)] {
+    const std::weak_ptr<int> alive = alive_;
     DeliverWaiting();
-    received_.AfterDelivery(PostOnLoop(), report);
+    if (!alive.expired()) received_.AfterDelivery(PostOnLoop(), report);
   });
 }
 
@@ -198,20 +204,24 @@ void PortCore::DeliverWaiting() {
 
 void PortCore::DeliverAllNow() {
   const ReceiveQueue::Offer offer = OfferToHandler();
+  const std::weak_ptr<int> alive = alive_;
   for (;;) {
     if (transport_) transport_->Pull(received_.Room(), received_);
     const std::size_t piece = std::min(received_.Waiting(), ReceiveQueue::kMaxOffer);
     if (!onTriggerAvail_ || piece == 0) return;
     const std::uint64_t before = received_.Consumed();
     received_.Deliver(offer);
+    if (alive.expired()) return;                        // the handler freed the port
     if (received_.Consumed() - before < piece) return;  // unread bytes wait for new ones
   }
 }
 
 ReceiveQueue::Post PortCore::PostOnLoop() {
   return [this, alive = std::weak_ptr<int>(alive_)](std::function<void()> work) {
+    // Not held while the work runs: a handler inside it may free the port,
+    // and what runs after the handler asks whether it did.
     toolkit_.Post([alive, work = std::move(work)] {
-      if (const auto held = alive.lock()) work();
+      if (!alive.expired()) work();
     });
   };
 }

@@ -5,6 +5,12 @@
 // lost link is told (after the bytes that came before its end). A toolkit
 // gives it a loop, a handler guard and its transports (PortToolkit); the Qt
 // port and the headless port are this core with theirs.
+//
+// The console's data handler may free the port: what ran the handler
+// touches the port no more once it returns. The transport whose call
+// brought the bytes goes with the port, inside that call: the memory
+// transport allows that, but the Qt devices, the Qt port's children, do
+// not, so the Qt port is still not to be freed from inside its handler.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

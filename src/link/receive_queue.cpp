@@ -26,7 +26,9 @@ ReceiveQueue::Outcome ReceiveQueue::DeliverOne(const Offer& offer) {
   const std::uint64_t generation = generation_;
   const auto count = static_cast<std::uint16_t>(std::min(Waiting(), kMaxOffer));
   const std::size_t before = readPos_;
+  const std::weak_ptr<int> alive = alive_;
   offer(count);
+  if (alive.expired()) return Outcome::Gone;  // the handler freed the port
   delivering_ = false;
   if (generation != generation_) return Outcome::Nothing;  // the handler closed the link
   const bool readAll = readPos_ - before >= count;
@@ -48,7 +50,9 @@ bool ReceiveQueue::Deliver(const Offer& offer) {
 
 void ReceiveQueue::DeliverPaced(const Offer& offer, const Post& post, const Pull& pull) {
   if (pull) pull(Room());
-  if (DeliverOne(offer) != Outcome::ReadAll) {
+  const Outcome outcome = DeliverOne(offer);
+  if (outcome == Outcome::Gone) return;
+  if (outcome != Outcome::ReadAll) {
     PostAfterDelivery();  // unread bytes wait for new ones, which may never come
     return;
   }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -68,7 +69,7 @@ class ReceiveQueue {
   void Clear();
 
  private:
-  enum class Outcome { Nothing, Unread, ReadAll };
+  enum class Outcome { Nothing, Unread, ReadAll, Gone };
   Outcome DeliverOne(const Offer& offer);
   // Posts the work AfterDelivery left, when the delivery has ended.
   void PostAfterDelivery();
@@ -81,6 +82,9 @@ class ReceiveQueue {
   std::function<void()> after_;
   std::uint64_t generation_ = 0;  // counts Clear(), which a handler may call
   std::uint64_t consumed_ = 0;
+  // Expires with the queue: what ran the handler learns whether it still may
+  // touch the queue.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace zmt

@@ -20,6 +20,8 @@ ObservedPort::~ObservedPort() {
     TellLines(true);
   } catch (...) {
   }
+  if (setOnTriggerAvail_) inner_.SetOnTriggerAvail(nullptr);
+  if (setOnLinkLost_) inner_.SetOnLinkLost(nullptr);
 }
 
 void ObservedPort::SetComNumber(int comNumber) {
@@ -86,6 +88,7 @@ void ObservedPort::Write(std::string_view bytes) {
 char ObservedPort::ReadChar() {
   const char c = inner_.ReadChar();
   read_.push_back(c);
+  MaskFromHere();
   return c;
 }
 
@@ -93,15 +96,18 @@ std::size_t ObservedPort::ReadInto(std::string& into, std::size_t count) {
   const std::size_t from = into.size();
   const std::size_t got = inner_.ReadInto(into, count);
   read_.append(into, from, std::string::npos);
+  MaskFromHere();
   return got;
 }
 
+void ObservedPort::MaskFromHere() {
+  if (mask_ || read_.empty()) return;
+  const auto code = accessCode_ ? accessCode_() : std::nullopt;
+  mask_ = std::make_unique<AccessCodeMask>(code.value_or(AccessCode{}));
+}
+
 void ObservedPort::TellLines(bool end) {
-  if (!mask_) {
-    if (read_.empty()) return;  // nothing was ever read
-    const auto code = accessCode_ ? accessCode_() : std::nullopt;
-    mask_ = std::make_unique<AccessCodeMask>(code.value_or(AccessCode{}));
-  }
+  if (!mask_) return;  // nothing was ever read
   const std::size_t from = rx_.size();
   rx_ += read_;
   read_.clear();
@@ -144,6 +150,7 @@ void ObservedPort::TellLinkEnded(LinkEnd why, const std::string& detail) {
 }
 
 void ObservedPort::SetOnTriggerAvail(TriggerAvail handler) {
+  setOnTriggerAvail_ = handler != nullptr;
   if (!handler) {
     inner_.SetOnTriggerAvail(nullptr);
     return;
@@ -163,6 +170,8 @@ void ObservedPort::SetOnTriggerAvail(TriggerAvail handler) {
 }
 
 void ObservedPort::SetOnLinkLost(LinkLost handler) {
+  // Set also without a handler: the record sees every end of the link.
+  setOnLinkLost_ = true;
   inner_.SetOnLinkLost([this, handler = std::move(handler)](Port&, const LinkLoss& loss) {
     TellLinkEnded(LinkEnd::Lost, loss.description);
     if (handler) handler(*this, loss);

@@ -27,7 +27,9 @@ class ObservedPort : public Port {
 
   ObservedPort(Port& inner, const SessionObservers& observers, AccessCodeSource accessCode,
                SerialPath serialPath);
-  // Lines still waiting are told: no more bytes come.
+  // Lines still waiting are told: no more bytes come. The handlers it set on
+  // the inner port are taken back, so the inner port must still stand: its
+  // owner ends this wrapper first.
   ~ObservedPort() override;
   ObservedPort(const ObservedPort&) = delete;
   ObservedPort& operator=(const ObservedPort&) = delete;
@@ -58,6 +60,9 @@ class ObservedPort : public Port {
   // (the link or the port ends), so every line goes.
   void TellLines(bool end);
   void TellLinkEnded(LinkEnd why, const std::string& detail);
+  // Fixes the mask with the code in use once the first bytes are read, so
+  // that telling them later (at the end too) reads no source.
+  void MaskFromHere();
 
   Port& inner_;
   const SessionObservers& observers_;
@@ -68,14 +73,17 @@ class ObservedPort : public Port {
   std::string tcpPort_;
   std::string read_;  // what the handler read in this event
   std::string rx_;    // the copy of the reader's buffer
-  // Made at the first bytes, with the code then in use (the settings are
-  // read before the link can open).
+  // Made at the first bytes read, with the code then in use (the settings
+  // are read before the link can open).
   std::unique_ptr<AccessCodeMask> mask_;
   struct HeldLine {
     std::string raw;
     std::uint64_t at;  // stream position of its first byte
   };
   std::deque<HeldLine> held_;
+  // What this wrapper set on the inner port, to take back when it goes.
+  bool setOnTriggerAvail_ = false;
+  bool setOnLinkLost_ = false;
 };
 
 }  // namespace zmt

@@ -26,6 +26,13 @@ void SessionRecording::Attach(const FormControls& controls, Port& port, Schedule
   if (file_.Waiting() > 0) FlushLater();
 }
 
+void SessionRecording::Detach() {
+  port_.reset();
+  scheduler_ = nullptr;
+  guard_ = nullptr;
+  warnings_ = nullptr;
+}
+
 void SessionRecording::FlushLater() {
   if (!scheduler_ || flushPosted_) return;
   flushPosted_ = true;

@@ -22,6 +22,9 @@ class SessionRecording {
   // attached.
   SessionRecording(const std::string& path, ErrorPresenter& presenter,
                    SessionRecorder::Clock clock = {});
+  ~SessionRecording() { Detach(); }
+  SessionRecording(const SessionRecording&) = delete;
+  SessionRecording& operator=(const SessionRecording&) = delete;
 
   ErrorPresenter& Presenter() { return presenter_; }
   SessionObservers& Observers() { return observers_; }
@@ -35,6 +38,15 @@ class SessionRecording {
   // Each answer as a number, from the decoder (TForm1::SetOnReading).
   void TellReading(const Reading& reading);
   Port& ObservedPortInUse() { return *port_; }
+  // Ends the port's decorator: the lines still waiting are recorded and the
+  // port gets its handlers back. Its owner calls this once whatever holds
+  // the decorator (Form1) is gone, and while the port still stands. The
+  // controls' decorators set no handler and call nothing when they go: they
+  // stay, since the window and the graph hold the box, and so do the record
+  // and its presenter, until the recording goes. A failure of the record
+  // from then on is not told: the loop and the window it would be told
+  // through may be gone before it.
+  void Detach();
 
  private:
   void Warn(const Failure& why);

@@ -6,13 +6,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "console/headless/headless_form.h"
 #include "core/texts.h"
+#include "link/headless/headless_port.h"
 #include "protocol/service_frame.h"
 #include "record/record_format.h"
 #include "record/record_texts.h"
+#include "session/observed_port.h"
 #include "session/session_recording.h"
 #include "support/recording_presenter.h"
 #include "support/scripted_device.h"
@@ -29,11 +32,28 @@ struct RecordedConsole {
       : recordPath(path.empty() ? dir.Path("session.jsonl") : std::move(path)),
         recording(recordPath, presenter) {
     if (!ini.empty()) dir.Write("zmtteszt.ini", ini);
-    recording.Attach(ui.controls(), port, ui.loop, ui.guard,
-                     [this] { return form->ServiceAccessCode; }, {});
+    recording.Attach(ui.controls(), port, ui.loop, ui.guard, [this] { return CodeInUse(); }, {});
     form = std::make_unique<TForm1>(recording.Controls(), recording.ObservedPortInUse(),
                                     std::make_unique<IniDocument>(dir.Path("zmtteszt.ini")));
     ui.guard.Run([this] { form->FormCreate(); });
+  }
+  ~RecordedConsole() { End(); }
+  RecordedConsole(const RecordedConsole&) = delete;
+  RecordedConsole& operator=(const RecordedConsole&) = delete;
+
+  // As the window ends: Form1, then the port's decorator, while the port
+  // and the rest still stand.
+  void End() {
+    form.reset();
+    recording.Detach();
+  }
+
+  std::optional<AccessCode> CodeInUse() {
+    if (!form) {
+      ++codeReadsWithoutForm;
+      return std::nullopt;
+    }
+    return form->ServiceAccessCode;
   }
 
   // Every kind of event: a box, the link, the service request and its
@@ -88,6 +108,7 @@ struct RecordedConsole {
   headless::HeadlessPort port{ui.loop, guard};
   std::unique_ptr<TForm1> form;
   test_support::ScriptedDevice device{port, ui.loop, 7};
+  int codeReadsWithoutForm = 0;
 };
 
 std::string Text(const QJsonObject& record, const char* field) {
@@ -235,6 +256,31 @@ TEST(SessionRecord, ALineThatMayBeginTheCodeWaitsAtMostUntilTheConsoleGoes) {
       << "and is no code once no byte can follow";
 }
 
+// Bytes read but not yet told (here by a reader outside the data handler)
+// are recorded when the console ends, masked by the code in use when they
+// were read: the end reads nothing of Form1, which is gone by then.
+TEST(SessionRecord, BytesReadButNotYetToldAreRecordedMaskedWhenTheConsoleEnds) {
+  const std::string code = "KEYCODE!";
+  RecordedConsole console({}, "[SERVICE]\nACCESSCODE=" + HexBytes(code) + "\n");
+  Port& observed = console.recording.ObservedPortInUse();
+  console.ui.chkTcp.Click();
+  observed.SetOnTriggerAvail([](Port&, std::uint16_t) {});  // leaves the bytes waiting
+  console.port.Receive("<" + code + ">\r\n");
+  console.ui.loop.Advance(100);
+  std::string read;
+  ASSERT_EQ(observed.ReadInto(read, 64), code.size() + 4);
+  observed.SetOnTriggerAvail(nullptr);
+
+  console.End();
+  EXPECT_EQ(console.codeReadsWithoutForm, 0);
+  EXPECT_EQ(console.dir.Read("session.jsonl").find(code), std::string::npos);
+  std::vector<std::string> answers;
+  for (const auto& r : console.Records()) {
+    if (Text(r, "event") == "answer") answers.push_back(Text(r, "raw_hex"));
+  }
+  EXPECT_EQ(answers, std::vector<std::string>{"3C" + std::string(16, '*') + "3E"});
+}
+
 TEST(SessionRecord, ALineThatWaitsIsRecordedAgainstItsOwnLink) {
   // A line that may begin the code waits; its link ends, another opens.
   const std::string code = "ZY\r\nWVUT";
@@ -343,6 +389,40 @@ TEST(SessionRecord, TheIdentifierReadNamesTheRecordsAfterIt) {
       "write <szervízmód kérés, gépcím 8> []",
   };
   EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+}  // namespace zmt
+
+namespace zmt {
+namespace {
+
+// The port outlives its decorator: once the decorator is gone, what the
+// port meets reaches nothing of it, rather than the memory it held.
+TEST(ObservedPort, OnceGoneItLeavesNoHandlerOnThePort) {
+  struct EndWatch : SessionObserver {
+    void OnLinkEnded(const std::string&, LinkEnd, const std::string&) override { ++ends; }
+    int ends = 0;
+  } watch;
+  SessionObservers observers;
+  observers.Add(watch);
+  headless::HeadlessForm ui;
+  headless::HeadlessPort port{ui.loop, ui.guard};
+  int offers = 0;
+  {
+    ObservedPort observed(port, observers, {}, {});
+    observed.SetOnTriggerAvail([&offers](Port&, std::uint16_t) { ++offers; });
+    observed.SetOnLinkLost(nullptr);  // as Form1 leaves it when it goes
+    observed.SetOpen(true);
+  }
+  port.Receive("0123\r\n");
+  ui.loop.Advance(100);
+  port.DropConnection();
+  ui.loop.Advance(100);
+  EXPECT_EQ(offers, 0);
+  EXPECT_EQ(port.BytesRead(), 0u);
+  EXPECT_EQ(watch.ends, 0);
+  EXPECT_FALSE(port.Open());  // the loss did come
 }
 
 }  // namespace

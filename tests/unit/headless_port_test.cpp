@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/headless/headless_form.h"
 #include "core/errors.h"
+#include "link/receive_queue.h"
 #include "support/port_contract.h"
 
 namespace zmt {
@@ -216,6 +220,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Loss{"Refused", &headless::HeadlessPort::RefuseConnection},
                       Loss{"NotResolved", &headless::HeadlessPort::FailNameLookup}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// However the bytes reached it, the data handler may free the port: what
+// ran the handler touches nothing of the port once it has returned.
+TEST(HeadlessPort, ADataHandlerMayFreeThePort) {
+  const std::string burst(3 * ReceiveQueue::kMaxOffer, 'x');
+  struct Case {
+    const char* name;
+    int freeAt;  // the offer whose handler frees the port
+    std::function<void(Rig&, Port::TriggerAvail)> deliver;
+  };
+  const auto arriving = [&](Rig& rig, Port::TriggerAvail handler) {
+    rig.port->SetOnTriggerAvail(std::move(handler));
+    rig.port->Receive(burst);
+  };
+  const std::vector<Case> cases = {
+      {"inside the device's own call", 1, arriving},
+      {"a later piece, from the loop", 2, arriving},
+      {"at once, for measurements", 2,
+       [&](Rig& rig, Port::TriggerAvail handler) {
+         rig.port->SetOnTriggerAvail(std::move(handler));
+         rig.port->ReceiveNow(burst);
+       }},
+      {"what a dropped link left", 1,
+       [&](Rig& rig, Port::TriggerAvail handler) {
+         rig.port->Receive(burst);  // waits with the device: no handler yet
+         rig.ui.loop.RunPending();
+         rig.port->SetOnTriggerAvail(std::move(handler));
+         rig.port->DropConnection();
+       }},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.OpenTcp();
+    int offers = 0;
+    c.deliver(rig, [&rig, &offers, freeAt = c.freeAt](Port& cp, std::uint16_t count) {
+      std::string read;
+      cp.ReadInto(read, count);
+      if (++offers == freeAt) rig.port.reset();
+    });
+    rig.ui.loop.Advance(100);
+    EXPECT_EQ(offers, c.freeAt) << c.name;
+    EXPECT_EQ(rig.port, nullptr) << c.name;
+  }
+}
 
 }  // namespace
 }  // namespace zmt
