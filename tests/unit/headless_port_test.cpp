@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ran the handler touches nothing of the port once it has returned.
 TEST(HeadlessPort, ADataHandlerMayFreeThePort) {
   const std::string burst(3 * ReceiveQueue::kMaxOffer, 'x');
-  struct Case {
+  struct Delivery {
     const char* name;
     int freeAt;  // the offer whose handler frees the port
     std::function<void(Rig&, Port::TriggerAvail)> deliver;
@@ -234,7 +234,7 @@ TEST(HeadlessPort, ADataHandlerMayFreeThePort) {
     rig.port->SetOnTriggerAvail(std::move(handler));
     rig.port->Receive(burst);
   };
-  const std::vector<Case> cases = {
+  const std::vector<Delivery> cases = {
       {"inside the device's own call", 1, arriving},
       {"a later piece, from the loop", 2, arriving},
       {"at once, for measurements", 2,
@@ -250,7 +250,7 @@ TEST(HeadlessPort, ADataHandlerMayFreeThePort) {
          rig.port->DropConnection();
        }},
   };
-  for (const Case& c : cases) {
+  for (const Delivery& c : cases) {
     Rig rig;
     rig.OpenTcp();
     int offers = 0;
