@@ -33,6 +33,19 @@ class QtControlsMaker : public test_support::ControlsMaker {
     combo.SetStyle(style);
     return combo;
   }
+  void ClickAsOperator(CheckBox& box) override {
+    for (std::size_t i = 0; i < checkBoxes_.size(); ++i) {
+      if (checkBoxes_[i].get() != &box) continue;
+      QCheckBox& widget = *checkWidgets_[i];
+      if (!widget.isVisible()) {
+        widget.resize(80, 20);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+      }
+      QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(8, 10));
+    }
+    QCoreApplication::processEvents();
+  }
   Scheduler& Loop() override { return loop_; }
   bool RunUntil(const std::function<bool()>& done) override { return QTest::qWaitFor(done, 5000); }
 
@@ -74,6 +87,8 @@ class ContractTest : public QObject {
     QVERIFY2(broken.empty(), broken.c_str());
   }
 
+  // The shared clause clicks with the mouse; the space bar is the operator's
+  // other way to tick a box.
   void checkBoxOperatorClickChangesTheStateThenRunsTheHandler() {
     QCheckBox widget(QStringLiteral("x"));
     widget.resize(80, 20);
@@ -113,30 +128,6 @@ class ContractTest : public QObject {
     QTest::keyClick(&widget, Qt::Key_Space);
     QTRY_COMPARE(presenter.texts.size(), std::size_t{1});
     QVERIFY(presenter.texts[0].find("List index out of bounds (8)") != std::string::npos);
-  }
-
-  // Service mode unticks its own box from inside the click handler.
-  void aClickWhoseHandlerUnticksTheSameBoxRunsTheNestedHandlerInside() {
-    QCheckBox widget(QStringLiteral("x"));
-    widget.resize(80, 20);
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    QtCheckBox box(&widget, guard);
-    std::vector<std::string> calls;
-    int depth = 0;
-    box.SetOnClick([&] {
-      ++depth;
-      calls.push_back(std::string(box.Checked() ? "ticked" : "unticked") + " at depth " +
-                      std::to_string(depth));
-      if (box.Checked()) box.SetChecked(false);
-      --depth;
-    });
-
-    QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(8, 10));
-    QCoreApplication::processEvents();
-    QCOMPARE(calls, (std::vector<std::string>{"ticked at depth 1", "unticked at depth 2"}));
-    QVERIFY(!widget.isChecked());
-    QVERIFY(!box.Checked());
   }
 
   void comboChangeRunsOnlyOnTheOperatorsPick() {

@@ -19,6 +19,9 @@ class ControlsMaker {
   virtual ~ControlsMaker() = default;
   virtual CheckBox& NewCheckBox() = 0;
   virtual ComboBox& NewComboBox(ComboStyle style) = 0;
+  // The operator's click on a box `NewCheckBox` made, then what the click
+  // left for the loop to do.
+  virtual void ClickAsOperator(CheckBox& box) = 0;
   virtual Scheduler& Loop() = 0;
   // Runs the loop until `done` holds, or gives up (false) after what would
   // be seconds.
@@ -48,6 +51,40 @@ inline const std::vector<ControlsClause>& ControlsClauses() {
          box.SetOnClick({});
          return Broken(seen == std::vector<bool>{true, false},
                        "the handler ran " + std::to_string(seen.size()) + " times, not 2");
+       }},
+      {"AnOperatorsClickChangesTheStateThenRunsTheHandler",
+       [](ControlsMaker& make) {
+         CheckBox& box = make.NewCheckBox();
+         std::vector<bool> seen;
+         box.SetOnClick([&] { seen.push_back(box.Checked()); });
+         make.ClickAsOperator(box);
+         make.ClickAsOperator(box);
+         box.SetOnClick({});
+         return Broken(seen == std::vector<bool>{true, false},
+                       "the handler saw " + std::to_string(seen.size()) +
+                           " states, not ticked then unticked");
+       }},
+      // Service mode unticks its own box from inside the click handler.
+      {"AClickWhoseHandlerUnticksTheSameBoxRunsTheNestedHandlerInside",
+       [](ControlsMaker& make) {
+         CheckBox& box = make.NewCheckBox();
+         std::vector<std::string> calls;
+         int depth = 0;
+         box.SetOnClick([&] {
+           ++depth;
+           calls.push_back(std::string(box.Checked() ? "ticked" : "unticked") + " at depth " +
+                           std::to_string(depth));
+           if (box.Checked()) box.SetChecked(false);
+           --depth;
+         });
+         make.ClickAsOperator(box);
+         box.SetOnClick({});
+         std::string seen;
+         for (const std::string& call : calls) seen += call + "; ";
+         return Broken(
+             calls == std::vector<std::string>{"ticked at depth 1", "unticked at depth 2"} &&
+                 !box.Checked(),
+             "calls: " + seen + (box.Checked() ? "left ticked" : "left unticked"));
        }},
       {"ComboSetByCodeRunsNoChangeHandler",
        [](ControlsMaker& make) {

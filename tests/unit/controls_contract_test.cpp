@@ -19,6 +19,12 @@ class HeadlessControlsMaker : public test_support::ControlsMaker {
   ComboBox& NewComboBox(ComboStyle style) override {
     return *comboBoxes_.emplace_back(std::make_unique<headless::HComboBox>(ui_.input, style));
   }
+  void ClickAsOperator(CheckBox& box) override {
+    for (const auto& made : checkBoxes_) {
+      if (made.get() == &box) made->Click();
+    }
+    ui_.loop.RunPending();
+  }
   Scheduler& Loop() override { return ui_.loop; }
   bool RunUntil(const std::function<bool()>& done) override {
     for (int ms = 0; ms < 5000 && !done(); ++ms) ui_.loop.Advance(1);

@@ -26,24 +26,6 @@ struct Rig {
   }
 };
 
-TEST(HeadlessContract, AClickWhoseHandlerUnticksTheSameBoxRunsTheNestedHandlerInside) {
-  Rig rig;
-  auto& box = rig.ui.chkService;
-  std::vector<std::string> calls;
-  int depth = 0;
-  box.SetOnClick([&] {
-    ++depth;
-    calls.push_back(std::string(box.Checked() ? "ticked" : "unticked") + " at depth " +
-                    std::to_string(depth));
-    if (box.Checked()) box.SetChecked(false);
-    --depth;
-  });
-  box.Click();
-  rig.ui.loop.RunPending();
-  EXPECT_EQ(calls, (std::vector<std::string>{"ticked at depth 1", "unticked at depth 2"}));
-  EXPECT_FALSE(box.Checked());
-}
-
 TEST(HeadlessContract, DataArrivesWhileBoxesAreOpenTwoDeep) {
   Rig rig;
   auto& box = rig.ui.box;
