@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printed_name.h"
+
 namespace zmt::ctl {
 namespace {
 
@@ -49,6 +51,10 @@ struct Refused {
   const char* says;
 };
 
+void PrintTo(const Refused& row, std::ostream* os) {
+  for (const std::string& arg : row.args) *os << arg << ' ';
+}
+
 class RefusedOptions : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedOptions, AreUsageErrorsThatNameTheProblem) {
@@ -69,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{{"--tcp", "a", "--tcp", "b"}, "kétszer"},
                       Refused{{"--tcp", "a", "--serial", "/dev/ttyS0"}, "csak egy"},
                       Refused{{"--devices", "d.csv", "--address", "7"}, "--devices"},
-                      Refused{{"--script", "s.txt", "GP"}, "--script"}));
+                      Refused{{"--script", "s.txt", "GP"}, "--script"}),
+    test_support::PrintedName());
 
 }  // namespace
 }  // namespace zmt::ctl

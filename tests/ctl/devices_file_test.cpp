@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printed_name.h"
+
 namespace zmt::ctl {
 namespace {
 
@@ -54,6 +56,10 @@ struct BadFile {
   const char* says;
 };
 
+void PrintTo(const BadFile& row, std::ostream* os) {
+  *os << "line " << row.line << ' ' << row.says;
+}
+
 class BadDevicesFiles : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BadDevicesFiles, AreRefusedAtTheirLine) {
@@ -85,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{kHeader + "tcp:h:1,1,\xC2\x9B"
                                         "31m\n",
                               2, "vezérlőkarakter"},
-                      BadFile{kHeader + std::string(kMaxDevicesFileBytes, '\n'), 0, "nagyobb"}));
+                      BadFile{kHeader + std::string(kMaxDevicesFileBytes, '\n'), 0, "nagyobb"}),
+    test_support::PrintedName());
 
 TEST(DevicesFile, HoldsAtMostItsLimitOfDevices) {
   std::string text = kHeader;

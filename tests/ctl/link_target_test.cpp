@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printed_name.h"
+
 namespace zmt::ctl {
 namespace {
 
@@ -10,6 +12,8 @@ struct Named {
   const char* text;
   const char* name;  // nullptr: refused
 };
+
+void PrintTo(const Named& row, std::ostream* os) { *os << row.text; }
 
 class TcpTargets : public ::testing::TestWithParam<Named> {};
 
@@ -31,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Named{"[::1]:2301", "tcp:[::1]:2301"}, Named{"::1", "tcp:[::1]:23"},
                       Named{"[::1]", "tcp:[::1]:23"}, Named{"host:0", nullptr},
                       Named{"host:65536", nullptr}, Named{"host:no-such-service", nullptr},
-                      Named{":2301", nullptr}, Named{"[::1", nullptr}, Named{"", nullptr}));
+                      Named{":2301", nullptr}, Named{"[::1", nullptr}, Named{"", nullptr}),
+    test_support::PrintedName());
 
 TEST(LinkTargets, SerialByPathOrByTheSettingsFilesComMap) {
   SerialDevices ports;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protocol/service_frame.h"
+#include "support/printed_name.h"
 
 namespace zmt {
 namespace {
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Byte 0 never reaches a line: what is looked for is the code without it.
         MaskCase{"zerosInTheCode", "5A00B700916E0038", "Z\xB7\x91n8!"s, "#####!"},
         MaskCase{"zerosOnly", "0000000000000000", "\r\n\r\nAB", "\r\n\r\nAB"},
-        MaskCase{"nothingLikeIt", "5A13B72C916ED438", "VER 1.0\r\n", "VER 1.0\r\n"}));
+        MaskCase{"nothingLikeIt", "5A13B72C916ED438", "VER 1.0\r\n", "VER 1.0\r\n"}),
+    test_support::PrintedName());
 
 }  // namespace
 }  // namespace zmt

@@ -9,6 +9,7 @@
 #include "protocol/device_text.h"
 #include "protocol/reading.h"
 #include "support/headless_console.h"
+#include "support/printed_name.h"
 
 namespace zmt {
 namespace {
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         // DEC: characters 2 to 6, the device's bytes read as Windows-1250
         Answer{kVer, "V1.23 build 7", "1.23 ", true, ""}, Answer{kVer, "V", "", true, ""},
         Answer{kVer, "V1.2", "1.2", true, ""}, Answer{kVer, "V\xE1rv\xEDz", "árvíz", true, ""},
-        Answer{kVer, "V\x8A\xF5\xFB\x80!", "Šőű€!", true, ""}));
+        Answer{kVer, "V\x8A\xF5\xFB\x80!", "Šőű€!", true, ""}),
+    test_support::PrintedName());
 
 TEST(Decoder, BeforeTheFirstCommandEveryLineIsIgnored) {
   HeadlessConsole console;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless_console.h"
+#include "support/printed_name.h"
 
 namespace zmt {
 namespace {
@@ -68,7 +69,8 @@ TEST_P(CommandPresentation, PickingTheCommandPreparesItsParameterBox) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRows, CommandPresentation, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(AllRows, CommandPresentation, ::testing::ValuesIn(kRows),
+                         test_support::PrintedName());
 
 TEST(Catalogue, CommandBoxListsTheCaptionsInCatalogueOrder) {
   HeadlessConsole console;

@@ -7,6 +7,7 @@
 #include "core/integer_text.h"
 #include "protocol/catalogue.h"
 #include "protocol/composer.h"
+#include "support/printed_name.h"
 
 namespace zmt {
 namespace {
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
               "SDN, VDD, VER."},
         // Past 32 bits in decimal: the window refuses it too; $FFFFFFFF or -1 is the way.
         Words{"SDN", "4294967295", "",
-              "SDN: „4294967295” nem egész szám; egész szám kell (0-4.294 mlrd.)."}));
+              "SDN: „4294967295” nem egész szám; egész szám kell (0-4.294 mlrd.)."}),
+    test_support::PrintedName());
 
 TEST(Plan, EveryChoiceByTextAndByIndexIsWhatTheWindowWritesForIt) {
   const ParamKindList& kinds = CatalogueParamKinds();

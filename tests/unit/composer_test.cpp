@@ -5,6 +5,7 @@
 
 #include "core/texts.h"
 #include "support/headless_console.h"
+#include "support/printed_name.h"
 
 namespace zmt {
 namespace {
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(EachKind, ComposerPress,
                          ::testing::Values(Press{0, "2", -1, ":ADC2;"}, Press{0, "FF", -1, ""},
                                            Press{1, "255", -1, ":ADRFF;"},
                                            Press{8, "$100000000", -1, ""}, Press{2, "", 5, ":BR5;"},
-                                           Press{3, "", 16, ":CH16;"}, Press{4, "", -1, ":CR;"}));
+                                           Press{3, "", 16, ":CH16;"}, Press{4, "", -1, ":CR;"}),
+                         test_support::PrintedName());
 
 std::vector<Press> AllPresses() {
   std::vector<Press> presses = {
@@ -131,7 +133,8 @@ std::vector<Press> AllPresses() {
   return presses;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRow, Composer, ::testing::ValuesIn(AllPresses()));
+INSTANTIATE_TEST_SUITE_P(EveryRow, Composer, ::testing::ValuesIn(AllPresses()),
+                         test_support::PrintedName());
 
 TEST(ComposerGate, WithoutTheServiceBoxNothingIsSentAndTheAnswerStays) {
   ReadyConsole console;

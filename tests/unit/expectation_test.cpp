@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "protocol/answer_decoder.h"
 #include "protocol/catalogue.h"
+#include "support/printed_name.h"
 
 namespace zmt {
 namespace {
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A choice's index is no text of it.
         Written{"GP", "baud=5", std::nullopt, 0, 0,
                 "expect: nem választható érték: „baud=5”; választható: 300; 600; 1200; 2400; "
-                "4800; 9600; 19200; 38400."}));
+                "4800; 9600; 19200; 38400."}),
+    test_support::PrintedName());
 
 struct Judged {
   std::string code;
@@ -182,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         Judged{"GP", "address=7", "*", "várt: address=7, jött: elutasítás (*)"},
         Judged{"GP", "channel=434,7", "0A?3?2?17",
                "várt: channel=434,7, jött: olvashatatlan válasz „0A?3?2?17”: List index out of "
-               "bounds (17)"}));
+               "bounds (17)"}),
+    test_support::PrintedName());
 
 TEST(ParameterRecord, GivesEachFieldAndFailsOnTheFirstBadOneFromTheLeft) {
   const ParamKindList& kinds = CatalogueParamKinds();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "support/printed_name.h"
 
 namespace zmt {
 namespace {
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 32-bit two's-complement pattern, at most 8 significant digits
         Case{"$7FFFFFFF", 2147483647}, Case{"$80000000", INT32_MIN}, Case{"$FFFFFFFF", -1},
         Case{"$000000001", 1}, Case{"$0000000000FF", 255}, Case{"$100000000", std::nullopt},
-        Case{"-$FFFFFFFF", 1}, Case{"-$80000000", INT32_MIN}));
+        Case{"-$FFFFFFFF", 1}, Case{"-$80000000", INT32_MIN}),
+    test_support::PrintedName());
 
 TEST(IntegerText, ReadIntegerRaisesWithTheTextRead) {
   EXPECT_EQ(ReadInteger("$10"), 16);

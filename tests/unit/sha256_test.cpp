@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printed_name.h"
+
 namespace zmt {
 namespace {
 
@@ -10,6 +12,10 @@ struct Vector {
   std::string input;
   const char* digest;
 };
+
+void PrintTo(const Vector& row, std::ostream* os) {
+  *os << row.input.size() << " bytes " << row.input.substr(0, 24);
+}
 
 class Sha256Vectors : public ::testing::TestWithParam<Vector> {};
 
@@ -51,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
         // 64 bytes exactly: padding takes a block of its own.
         Vector{std::string(64, 'a'),
-               "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"}));
+               "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"}),
+    test_support::PrintedName());
 
 }  // namespace
 }  // namespace zmt

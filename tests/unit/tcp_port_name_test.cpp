@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printed_name.h"
+
 namespace zmt {
 namespace {
 
@@ -10,6 +12,8 @@ struct Named {
   const char* text;
   int port;  // 0: names none
 };
+
+void PrintTo(const Named& row, std::ostream* os) { *os << "text " << row.text; }
 
 class TcpPortNames : public ::testing::TestWithParam<Named> {};
 
@@ -24,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TcpPortNames,
                                            Named{"telnet", 23}, Named{"", 0}, Named{"0", 0},
                                            Named{"65536", 0}, Named{"123456", 0}, Named{"-23", 0},
                                            Named{" 23", 0}, Named{"23 ", 0},
-                                           Named{"no-such-service", 0}));
+                                           Named{"no-such-service", 0}),
+                         test_support::PrintedName());
 
 }  // namespace
 }  // namespace zmt
