@@ -60,6 +60,7 @@ void TForm1::FormCreate() {
   if (const auto& failure = IniFile->ReadFailure()) {
     // There but unreadable: the design values stand, and the close will
     // refuse to overwrite what the file holds.
+    settingsUnreadAtStart_ = true;
     c_.box.Show(MessageKind::Warning, DescribeUnreadSettings(IniFile->Path(), *failure));
   } else if (IniFile->Exists()) {
     LoadSettings();  // the link settings and the machine address kept last time
@@ -68,7 +69,12 @@ void TForm1::FormCreate() {
   if (c_.edtMachineID.Text().empty()) c_.edtMachineID.SetText("0");
 }
 
-void TForm1::FormClose() { SaveSettings(); }
+void TForm1::FormClose() {
+  // A file that could not be read was kept as it is, and the start-up
+  // warning said so: the close has nothing to save and nothing more to say.
+  if (settingsUnreadAtStart_) return;
+  SaveSettings();
+}
 
 void TForm1::btnCloseClick() { c_.form.Close(); }
 

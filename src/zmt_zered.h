@@ -66,6 +66,9 @@ class TForm1 : public ConsoleState {
   std::function<void()> onLinkLost_;
   FormControls c_;
   Console console_{c_, ApdWSP, *this};  // what each unit works on
+  // The settings file could not be read at start-up, and the operator was
+  // told that it will be kept as it is.
+  bool settingsUnreadAtStart_ = false;
 };
 
 }  // namespace zmt

@@ -8,9 +8,11 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSerialPort>
 #include <QTest>
 #include <vector>
@@ -124,15 +126,19 @@ class OperatorReportsTest : public QObject, test_support::StartedConsole {
     QCOMPARE(logged, ReportLine(texts::kErrorTitle, shown));
   }
 
-  void aSettingsFileThatCannotBeUsedIsReportedAtTheStartAndTheClose() {
+  // Told once, at the start, in a box centred on the screen where the window
+  // then appears; the close then ends the program without a second report.
+  void aSettingsFileThatCannotBeUsedIsReportedAtTheStartOnly() {
     NewFolder();
     const std::string path = dir->Path("zmtteszt.ini");
     QCOMPARE(::mkfifo(path.c_str(), 0644), 0);
     test_support::ModalCloser closer;
     std::vector<std::string> shown;
+    QPoint boxCentre;
     closer.onClose = [&](QDialog* box) {
       shown.push_back(
           box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text().toStdString());
+      boxCentre = box->frameGeometry().center();
       auto* goOn = box->findChild<QPushButton*>(QStringLiteral("errorReportContinue"));
       if (goOn) {
         QTest::mouseClick(goOn, Qt::LeftButton);
@@ -143,16 +149,24 @@ class OperatorReportsTest : public QObject, test_support::StartedConsole {
     test_support::StderrCapture err;
     StartInFolder();
     QCOMPARE(closer.closed, 1);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((boxCentre - screenCentre).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("box centred at %1,%2, the screen at %3,%4")
+                            .arg(boxCentre.x())
+                            .arg(boxCentre.y())
+                            .arg(screenCentre.x())
+                            .arg(screenCentre.y())));
     Click("btnClose");
-    QTRY_COMPARE(closer.closed, 2);
+    QVERIFY(!w().isVisible());
+    QCOMPARE(closer.closed, 1);
     const std::string logged = err.Stop();
 
     QCOMPARE(shown[0], DescribeUnreadSettings(path, {FailureKind::NotRegularFile, ""}));
-    QVERIFY(shown[1].find("Unable to write to " + path + "\n" + texts::kSettingsKeptUnread) !=
-            std::string::npos);
     QVERIFY(logged.find(ReportLine(texts::kWarningTitle, shown[0])) != std::string::npos);
-    QVERIFY(logged.find(ReportLine(texts::kErrorReportTitle, shown[1])) != std::string::npos);
-    QVERIFY(w().isVisible());
+    QVERIFY(logged.find(texts::kErrorReportTitle) == std::string::npos);
+    struct stat st {};
+    QCOMPARE(::stat(path.c_str(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
   }
 };
 

@@ -135,13 +135,10 @@ class SettingsWindowTest : public QObject, test_support::StartedConsole {
                             "\n" + texts::kFileWideEncoding + "\n" + texts::kFileWideEncodingFix));
     QCOMPARE(Find<QLineEdit>(w(), "edtTCP")->text(), QStringLiteral("127.0.0.1"));
 
+    // Told at the start that nothing will be saved: Bezár just closes.
     Click("btnClose");
-    QTRY_COMPARE(closer.closed, 2);
-    QVERIFY2(shown[1].contains(ToQt(std::string("Unable to write to ") + dir->Path("zmtteszt.ini") +
-                                    "\n" + texts::kSettingsKeptUnread + "\n" +
-                                    texts::kFileWideEncoding)),
-             qPrintable(shown[1]));
-    QVERIFY(w().isVisible());
+    QVERIFY(!w().isVisible());
+    QCOMPARE(closer.closed, 1);
     QVERIFY(dir->Read("zmtteszt.ini") == file);
   }
 

@@ -218,13 +218,12 @@ TEST(Settings, AFileThatCannotBeReadIsReportedAtTheStartAndNotOverwritten) {
   EXPECT_EQ(ui.edtTCP.Text(), "127.0.0.1");
   EXPECT_EQ(ui.edtMachineID.Text(), "0");
 
+  // The warning said nothing will be saved: the close just closes.
   ui.btnClose.Click();
   ui.loop.RunPending();
-  EXPECT_FALSE(ui.form.Closed());
-  ASSERT_EQ(ui.presenter.presented.size(), 1u);
-  EXPECT_NE(ui.presenter.presented[0].find("Unable to write to " + dir.Path("zmtteszt.ini") + "\n" +
-                                           texts::kSettingsKeptUnread),
-            std::string::npos);
+  EXPECT_TRUE(ui.form.Closed());
+  EXPECT_TRUE(ui.presenter.presented.empty());
+  EXPECT_EQ(ui.box.shown.size(), 1u);
   struct stat st {};
   ASSERT_EQ(::stat(dir.Path("zmtteszt.ini").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));

@@ -267,9 +267,14 @@ void QtTimer::SetEnabled(bool enabled) {
 void QtMessageBox::Show(MessageKind kind, const std::string& text) {
   if (beforeShow_) beforeShow_();
   const bool warning = kind == MessageKind::Warning;
+  // A box shown before the main window is on the screen (a warning at
+  // start-up) would be placed over that hidden window's corner; without a
+  // window to stand over, Qt centres it on the screen, where the main window
+  // then appears.
+  QWidget* over = parent_ != nullptr && parent_->window()->isVisible() ? parent_ : nullptr;
   QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical,
                   warning ? texts::kWarningTitle : texts::kErrorTitle, ToQt(text), QMessageBox::Ok,
-                  parent_);
+                  over);
   box.setWindowModality(Qt::ApplicationModal);
   // The design's button says "OK" in every language; Qt's own Hungarian
   // texts must not reword it.
