@@ -13,7 +13,7 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libqt6test6 libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db clang-format
-    clang-tidy iproute2 postgresql xvfb x11-utils lld)
+    clang-tidy iproute2 postgresql xvfb x11-utils lld bash-completion)
 fi
 
 # Callers that need more (the fuzz script: clang) name it here.

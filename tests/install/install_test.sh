@@ -23,7 +23,9 @@ for f in bin/zmtteszt \
     share/man/man1/zmtctl.1.gz \
     share/doc/zmtteszt/copyright \
     share/doc/zmtteszt/changelog.gz \
-    share/doc/zmtteszt/user-guide.md.gz; do
+    share/doc/zmtteszt/user-guide.md.gz \
+    share/bash-completion/completions/zmtctl \
+    share/bash-completion/completions/zmtsim; do
   if [ -e "$prefix/$f" ]; then echo "ok: $f"; else echo "FAIL: $f not installed"; failures=$((failures + 1)); fi
 done
 desktop-file-validate "$prefix/share/applications/hu.zmt.zmtteszt.desktop" ||
@@ -64,6 +66,30 @@ for page in "$doc"/*.md.gz; do
       { echo "FAIL: $(basename "$page") links $target, which is not installed"; failures=$((failures + 1)); }
   done
 done
+# Shell completion as bash-completion loads it: each program's options from
+# its own --help, a path after an option that takes a file, the history
+# command's own options.
+complete_line() {
+  bash -c 'source /usr/share/bash-completion/bash_completion
+    source "$1/share/bash-completion/completions/$2"
+    PATH="$1/bin:$PATH" COMP_LINE="$3" COMP_POINT=${#3}
+    read -ra COMP_WORDS <<<"$3"
+    case $3 in *" ") COMP_WORDS+=("") ;; esac
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    _zmt_complete
+    printf "%s\n" "${COMPREPLY[@]}"' _ "$prefix" "$@"
+}
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  for row in "zmtctl|zmtctl --reco|--reconnect" "zmtsim|zmtsim --close|--close-after" \
+      "zmtctl|zmtctl history --syn|--sync" "zmtctl|zmtctl --devices $prefix/bi|$prefix/bin"; do
+    name="${row%%|*}"; rest="${row#*|}"; line="${rest%%|*}"; want="${rest#*|}"
+    got="$(complete_line "$name" "$line" | tr '\n' ' ')"
+    case " $got" in *" $want"*) ;; *) echo "FAIL: completing '$line' gave '$got', not $want"; failures=$((failures + 1)) ;; esac
+  done
+else
+  echo "FAIL: bash-completion is not installed (scripts/setup.sh --tests installs it)"
+  failures=$((failures + 1))
+fi
 # zmtctl runs where there is no display, and links no widget or drawing code.
 if [ -x "$prefix/bin/zmtctl" ]; then
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/zmtctl" --version |
