@@ -83,7 +83,9 @@ class SimulatorWindowTest : public QObject, test_support::StartedConsole {
     QTRY_COMPARE(Log(), QStringLiteral(":ADC2;: ") + reading);
     QVERIFY(sim.Logged(":ADC2;"));
     Send(6);
-    Send(10);
+    QCOMPARE(Send(10), QStringLiteral("01.07"));
+    // The answer box is filled first; the log's line comes with the next turn.
+    QTRY_VERIFY(Log().endsWith(QStringLiteral(":VER;: 01.07")));
     Screenshot("service-mode.png");
 
     Click("chkService");
