@@ -27,16 +27,21 @@ if ! lintian --fail-on error,warning --display-info --pedantic "$deb"; then
   exit 1
 fi
 
-# The programs and their manual pages, compressed, where man looks for them;
-# the copyright, the changelog and the user guide where Debian keeps a
-# package's papers. The listing is read whole: grep -q leaving a pipe early
-# would kill dpkg-deb, and pipefail would call that a missing file.
+# The programs and their manual pages, compressed, where man looks for them
+# (English, and Hungarian for a Hungarian reader); the copyright, the
+# changelog and the user guide where Debian keeps a package's papers; the
+# shell completion, the simulator's a link to zmtctl's. The listing is read
+# whole: grep -q leaving a pipe early would kill dpkg-deb, and pipefail
+# would call that a missing file.
 contents="$(dpkg-deb -c "$deb")"
 for file in bin/zmtteszt bin/zmtctl bin/zmtsim share/man/man1/zmtteszt.1.gz \
     share/man/man1/zmtsim.1.gz share/man/man1/zmtctl.1.gz \
+    share/man/hu/man1/zmtteszt.1.gz share/man/hu/man1/zmtsim.1.gz \
+    share/man/hu/man1/zmtctl.1.gz \
     share/doc/zmtteszt/copyright share/doc/zmtteszt/changelog.gz \
-    share/doc/zmtteszt/user-guide.md.gz; do
-  grep -q " \./usr/$file$" <<<"$contents" ||
+    share/doc/zmtteszt/user-guide.md share/doc/zmtteszt/records.md \
+    share/bash-completion/completions/zmtctl share/bash-completion/completions/zmtsim; do
+  grep -qE " \./usr/$file( -> [^ ]+)?$" <<<"$contents" ||
     { echo "check_package: $(basename "$deb") lacks usr/$file" >&2; exit 1; }
 done
 

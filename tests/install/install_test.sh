@@ -21,9 +21,13 @@ for f in bin/zmtteszt \
     share/man/man1/zmtteszt.1.gz \
     share/man/man1/zmtsim.1.gz \
     share/man/man1/zmtctl.1.gz \
+    share/man/hu/man1/zmtteszt.1.gz \
+    share/man/hu/man1/zmtsim.1.gz \
+    share/man/hu/man1/zmtctl.1.gz \
     share/doc/zmtteszt/copyright \
     share/doc/zmtteszt/changelog.gz \
-    share/doc/zmtteszt/user-guide.md.gz \
+    share/doc/zmtteszt/user-guide.md \
+    share/doc/zmtteszt/records.md \
     share/bash-completion/completions/zmtctl \
     share/bash-completion/completions/zmtsim; do
   if [ -e "$prefix/$f" ]; then echo "ok: $f"; else echo "FAIL: $f not installed"; failures=$((failures + 1)); fi
@@ -39,14 +43,33 @@ exec="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$prefix/share/applications/hu.zmt.zmt
   { echo "FAIL: icon $icon not installed"; failures=$((failures + 1)); }
 [ -x "$prefix/bin/$exec" ] || { echo "FAIL: program $exec not installed"; failures=$((failures + 1)); }
 # Each page as lintian reads it: not a warning from man or groff, and a NAME
-# line that gives apropos its entry.
+# line that gives apropos its entry. The English pages are read in the C
+# locale, where an accented letter would be a warning and whatis would drop
+# it; the Hungarian ones in UTF-8, as a Hungarian reader's man reads them.
+man_warnings() {
+  LC_ALL="$1" MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$2" 2>&1 >/dev/null
+}
 for page in zmtteszt zmtsim zmtctl; do
-  f="$prefix/share/man/man1/$page.1.gz"
-  [ -e "$f" ] || continue
-  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$f" 2>&1 >/dev/null)"
-  [ -z "$warnings" ] || { echo "FAIL: $page.1: $warnings"; failures=$((failures + 1)); }
-  lexgrog "$f" | grep -q ": \"$page - " ||
-    { echo "FAIL: $page.1 has no whatis entry: $(lexgrog "$f")"; failures=$((failures + 1)); }
+  for row in "man1|C" "hu/man1|C.UTF-8"; do
+    f="$prefix/share/man/${row%%|*}/$page.1.gz"
+    [ -e "$f" ] || continue
+    warnings="$(man_warnings "${row#*|}" "$f")"
+    [ -z "$warnings" ] || { echo "FAIL: ${row%%|*}/$page.1: $warnings"; failures=$((failures + 1)); }
+    lexgrog "$f" | grep -q ": \"$page - " ||
+      { echo "FAIL: ${row%%|*}/$page.1 has no whatis entry: $(lexgrog "$f")"; failures=$((failures + 1)); }
+  done
+  if zcat "$prefix/share/man/man1/$page.1.gz" | LC_ALL=C grep -q '[^ -~]'; then
+    echo "FAIL: man1/$page.1 holds a letter outside ASCII"; failures=$((failures + 1))
+  fi
+  # man picks the page by the reader's language: English without one,
+  # Hungarian for a Hungarian reader.
+  for row in "C||man1" "C.UTF-8|-L hu|hu/man1"; do
+    locale="${row%%|*}"; rest="${row#*|}"; option="${rest%%|*}"; want="${rest#*|}"
+    # shellcheck disable=SC2086 # the option is one word or none
+    got="$(LC_ALL="$locale" LANGUAGE= man -M "$prefix/share/man" $option -w "$page" 2>&1)"
+    [ "$got" = "$prefix/share/man/$want/$page.1.gz" ] ||
+      { echo "FAIL: man ${option:+$option }$page in $locale found '$got', not $want"; failures=$((failures + 1)); }
+  done
 done
 # Every compressed file as lintian wants it: gzip -9n (maximum compression,
 # no name or time in the header, so two builds give the same package).
@@ -55,14 +78,13 @@ for f in $(find "$prefix" -name '*.gz'); do
   [ "$header" = 000000000002 ] ||
     { echo "FAIL: ${f#"$prefix"/} not made with gzip -9n (header $header)"; failures=$((failures + 1)); }
 done
-# The installed guide's links lead somewhere: every picture and page it names
-# is installed beside it, a text page compressed as Debian keeps them (the
-# link then names it without .gz).
+# The installed guide's links lead somewhere a Markdown viewer can follow:
+# every picture and page it names is installed beside it, as named.
 doc="$prefix/share/doc/zmtteszt"
-for page in "$doc"/*.md.gz; do
+for page in "$doc"/*.md; do
   [ -e "$page" ] || continue
-  for target in $(zcat "$page" | grep -oE '\]\([^)#]+' | sed 's/^](//' | grep -v '^[a-z]*:'); do
-    [ -e "$doc/$target" ] || [ -e "$doc/$target.gz" ] ||
+  for target in $(grep -oE '\]\([^)#]+' "$page" | sed 's/^](//' | grep -v '^[a-z]*:'); do
+    [ -e "$doc/$target" ] ||
       { echo "FAIL: $(basename "$page") links $target, which is not installed"; failures=$((failures + 1)); }
   done
 done
