@@ -62,11 +62,13 @@ for page in zmtteszt zmtsim zmtctl; do
     echo "FAIL: man1/$page.1 holds a letter outside ASCII"; failures=$((failures + 1))
   fi
   # man picks the page by the reader's language: English without one,
-  # Hungarian for a Hungarian reader.
+  # Hungarian for a Hungarian reader (-L hu stands in for a Hungarian locale,
+  # which a test machine need not have). Through MANPATH, as a system's own
+  # folders are searched: -M would search the folder without its languages.
   for row in "C||man1" "C.UTF-8|-L hu|hu/man1"; do
     locale="${row%%|*}"; rest="${row#*|}"; option="${rest%%|*}"; want="${rest#*|}"
     # shellcheck disable=SC2086 # the option is one word or none
-    got="$(LC_ALL="$locale" LANGUAGE= man -M "$prefix/share/man" $option -w "$page" 2>&1)"
+    got="$(LC_ALL="$locale" LANGUAGE= MANPATH="$prefix/share/man" man $option -w "$page" 2>&1)"
     [ "$got" = "$prefix/share/man/$want/$page.1.gz" ] ||
       { echo "FAIL: man ${option:+$option }$page in $locale found '$got', not $want"; failures=$((failures + 1)); }
   done
