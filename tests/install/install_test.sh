@@ -47,7 +47,7 @@ exec="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$prefix/share/applications/hu.zmt.zmt
 # locale, where an accented letter would be a warning and whatis would drop
 # it; the Hungarian ones in UTF-8, as a Hungarian reader's man reads them.
 man_warnings() {
-  LC_ALL="$1" MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$2" 2>&1 >/dev/null
+  { LC_ALL="$1" MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$2" >/dev/null; } 2>&1
 }
 for page in zmtteszt zmtsim zmtctl; do
   for row in "man1|C" "hu/man1|C.UTF-8"; do
@@ -68,7 +68,7 @@ for page in zmtteszt zmtsim zmtctl; do
   for row in "C||man1" "C.UTF-8|-L hu|hu/man1"; do
     locale="${row%%|*}"; rest="${row#*|}"; option="${rest%%|*}"; want="${rest#*|}"
     # shellcheck disable=SC2086 # the option is one word or none
-    got="$(LC_ALL="$locale" LANGUAGE= MANPATH="$prefix/share/man" man $option -w "$page" 2>&1)"
+    got="$(LC_ALL="$locale" LANGUAGE='' MANPATH="$prefix/share/man" man $option -w "$page" 2>&1)"
     [ "$got" = "$prefix/share/man/$want/$page.1.gz" ] ||
       { echo "FAIL: man ${option:+$option }$page in $locale found '$got', not $want"; failures=$((failures + 1)); }
   done
