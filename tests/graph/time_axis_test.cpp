@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
+#include "support/fixed_time_zone.h"
 
 namespace zmt {
 namespace {
@@ -12,27 +11,10 @@ namespace {
 constexpr std::int64_t kMidnight = 1'797'552'000'000;
 constexpr std::int64_t kHour = 3'600'000;
 
+// The labels are the operator's clock; the test fixes it, to one with an
+// offset, so a tick on a round UTC time would show.
 class TimeAxis : public ::testing::Test {
- protected:
-  // The labels are the operator's clock; the test fixes it, to one with an
-  // offset, so a tick on a round UTC time would show.
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    oldTz_ = tz ? tz : "";
-    hadTz_ = tz != nullptr;
-    setenv("TZ", "CET-1", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (hadTz_) {
-      setenv("TZ", oldTz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  std::string oldTz_;
-  bool hadTz_ = false;
+  test_support::FixedTimeZone zone_;
 };
 
 std::vector<std::string> Labels(const std::vector<TimeTick>& ticks) {
