@@ -7,8 +7,11 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -28,6 +31,7 @@
 #include "support/controls.h"
 #include "support/event_loop.h"
 #include "support/memory.h"
+#include "support/modal_closer.h"
 #include "support/recording_presenter.h"
 #include "support/temp_dir.h"
 
@@ -202,6 +206,37 @@ class GraphWindowTest : public QObject {
     const QImage planned = Picture();
     QVERIFY(PixelsOf(planned, band) > planned.width() * 20);
     QVERIFY(PixelsOf(planned, SeriesColour(0)) > 20);
+  }
+
+  void theOperatorPicksThePlanAndIsToldWhatIsWrongWithIt() {
+    Feed({Decoded("VDD", ":VDD;", 3300)});
+    const std::string wrong = dir->Write("rossz.plan", "VDD measure T mV 3400..3200\n");
+    std::string picked;
+    QStringList boxes;
+    test_support::ModalCloser closer;
+    closer.onClose = [&](QDialog* dialog) {
+      if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(picked));
+      } else if (qobject_cast<QMessageBox*>(dialog)) {
+        boxes << dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+      }
+      dialog->accept();
+    };
+    auto* button = Find<QPushButton>(*window, "btnLoadPlan");
+    QCOMPARE(button->text(), QString::fromUtf8(texts::kGraphLoadPlan));
+    picked = wrong;
+    button->click();
+    QTRY_COMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith(QString::fromUtf8(texts::kGraphPlanNotRead)),
+             qPrintable(boxes[0]));
+    QVERIFY(boxes[0].contains(QStringLiteral("1. sor")));
+    QVERIFY(boxes[0].contains(QString::fromUtf8(texts::kGraphPlanWhatToDo)));
+    picked = COMMISSIONING_PLAN;
+    button->click();
+    QTRY_COMPARE(Find<QCheckBox>(*window, "chkSeries0")->text(),
+                 QStringLiteral("Tápfeszültség (mV)"));
+    QCOMPARE(boxes.size(), 1);
   }
 
   void aClearedBoxHidesItsSeriesInTheSavedPicture() {
