@@ -301,8 +301,11 @@ void GraphWindow::AskAndSaveData() {
 }
 
 void GraphWindow::AskAndLoadPlan() {
+  // Qt's own picker, as the log's save uses: it speaks Hungarian where the
+  // desktop's may not.
   const QString path = QFileDialog::getOpenFileName(this, ToQt(texts::kGraphLoadPlan), QString(),
-                                                    ToQt(texts::kGraphPlanFilter));
+                                                    ToQt(texts::kGraphPlanFilter), nullptr,
+                                                    QFileDialog::DontUseNativeDialog);
   if (path.isEmpty()) return;
   const QString why = LoadPlan(path);
   if (!why.isEmpty()) WarnAndStopPolling(FromQt(why));
