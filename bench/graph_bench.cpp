@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
     store.Add(":VDD;", t, ReadingAt(t));
   }
   const double feedMs = feedClock.nsecsElapsed() / 1e6;
+  zmt::SeriesLegend legend;
+  legend.Add({":VDD;", 0, "Tápfeszültség lekérdezés", "mV", -1, {}});
   const long grown = zmt::test_support::ResidentKilobytes() - before;
 
   const double reference = ReferenceMicros(draws, image, painter);
@@ -74,13 +76,13 @@ int main(int argc, char** argv) {
   for (const View& v : views) {
     std::size_t buckets = 0;
     const double us = MedianMicros(draws, [&] {
-      buckets = zmt::PaintGraph(painter, image.rect(), store, {}, v.view, origin);
+      buckets = zmt::PaintGraph(painter, image.rect(), store, legend, {}, v.view, origin);
     });
     std::printf("%-28s | %10.1f | %8zu | %6.2f\n", v.name, us, buckets, us / reference);
     if (check) {
       // The same view over no readings: what the draw leaves without them.
       const QImage drawn = image.copy();
-      zmt::PaintGraph(painter, image.rect(), zmt::SeriesStore{}, {}, v.view, origin);
+      zmt::PaintGraph(painter, image.rect(), zmt::SeriesStore{}, legend, {}, v.view, origin);
       const std::string view = std::string(" (") + v.name + ")";
       bench::Check(buckets > 0, "the draw read the store's buckets" + view);
       bench::Check(drawn != image, "the readings were drawn" + view);

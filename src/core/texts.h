@@ -313,5 +313,17 @@ inline constexpr const char* kGraphImageFailed = "Nem sikerült a képet menteni
 inline constexpr const char* kGraphDataFailed = "Nem sikerült az adatokat menteni: ";
 inline constexpr const char* kGraphImageNotMade = "A képet nem sikerült PNG formába alakítani.";
 inline constexpr const char* kGraphCsvHeader = "idő,sorozat,érték";
+// A plan's limits drawn behind the readings they hold.
+inline constexpr const char* kGraphLoadPlan = "Terv betöltése…";
+inline constexpr const char* kGraphLoadPlanName = "Határértékek betöltése egy tervből";
+inline constexpr const char* kGraphPlanFilter = "Terv (*.plan);;Minden fájl (*)";
+inline constexpr const char* kGraphPlanNotRead = "A tervet nem sikerült betölteni:";
+inline constexpr const char* kGraphPlanMissing = "A fájl nem található.";
+inline constexpr const char* kGraphPlanWhatToDo =
+    "Javítsa ki a tervet (a zmtctl is ugyanígy olvassa), vagy válasszon másik tervfájlt, és "
+    "töltse be újra. A grafikon addig a korábbi nevekkel és határértékekkel rajzol.";
+// Followed by the plan's name (or its file's) and the number of limits.
+inline constexpr const char* kGraphPlanLoaded = "Betöltött terv: ";
+inline constexpr const char* kGraphPlanLimits = ", határértékes mérések: ";
 
 }  // namespace zmt::texts

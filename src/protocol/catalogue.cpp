@@ -24,17 +24,17 @@ constexpr auto kHex = ParamFormat::Hex;
 
 // clang-format off
 const std::array<Command, kCommandCount> Commands{{
-    {"ADC lekérdezés",           "ADC", kValue, {},        "0-3",           kDec,  AnswerFormat::Hex},
-    {"Gépcím beállítás",         "ADR", kValue, {},        "0-255",         kHex,  AnswerFormat::C},
-    {"Soros baudrate",           "BR",  kList,  kBauds,    "0-7",           kDec,  AnswerFormat::C},
-    {"RF csatorna",              "CH",  kList,  kChannels, "00-15",         kDec,  AnswerFormat::C},
-    {"RF vivő bekapcsolás",      "CR",  kNo,    {},        "",              kNone, AnswerFormat::C},
-    {"Azonosító lekérdezés",     "GDN", kNo,    {},        "",              kNone, AnswerFormat::Hex},
-    {"Paraméter lekérdezés",     "GP",  kNo,    {},        "",              kNone, AnswerFormat::HexDec},
-    {"RF adóteljesítmény",       "PW",  kList,  kPowers,   "0-3",           kDec,  AnswerFormat::C},
-    {"Azonosító beállítás",      "SDN", kValue, {},        "0-4.294 mlrd.", kHex,  AnswerFormat::C},
-    {"Tápfeszültség lekérdezés", "VDD", kNo,    {},        "",              kNone, AnswerFormat::Hex},
-    {"SW verzió lekérdezés",     "VER", kNo,    {},        "",              kNone, AnswerFormat::Dec},
+    {"ADC lekérdezés",           "ADC", kValue, {},        "0-3",           kDec,  AnswerFormat::Hex,    "counts"},
+    {"Gépcím beállítás",         "ADR", kValue, {},        "0-255",         kHex,  AnswerFormat::C,      ""},
+    {"Soros baudrate",           "BR",  kList,  kBauds,    "0-7",           kDec,  AnswerFormat::C,      ""},
+    {"RF csatorna",              "CH",  kList,  kChannels, "00-15",         kDec,  AnswerFormat::C,      ""},
+    {"RF vivő bekapcsolás",      "CR",  kNo,    {},        "",              kNone, AnswerFormat::C,      ""},
+    {"Azonosító lekérdezés",     "GDN", kNo,    {},        "",              kNone, AnswerFormat::Hex,    ""},
+    {"Paraméter lekérdezés",     "GP",  kNo,    {},        "",              kNone, AnswerFormat::HexDec, ""},
+    {"RF adóteljesítmény",       "PW",  kList,  kPowers,   "0-3",           kDec,  AnswerFormat::C,      ""},
+    {"Azonosító beállítás",      "SDN", kValue, {},        "0-4.294 mlrd.", kHex,  AnswerFormat::C,      ""},
+    {"Tápfeszültség lekérdezés", "VDD", kNo,    {},        "",              kNone, AnswerFormat::Hex,    "mV"},
+    {"SW verzió lekérdezés",     "VER", kNo,    {},        "",              kNone, AnswerFormat::Dec,    ""},
 }};
 // clang-format on
 

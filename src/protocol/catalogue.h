@@ -29,6 +29,10 @@ struct Command {
   const char* paramRange;                // hint shown in lbparam for a typed value
   ParamFormat paramFormat;
   AnswerFormat answerFormat;
+  // What a numeric answer counts, in a plan's unit words ("mV"); empty
+  // where the answer is no quantity (an acknowledgement, a text, the
+  // identifier).
+  const char* answerUnit;
 };
 
 inline constexpr int kCommandCount = 11;

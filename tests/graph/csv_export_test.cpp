@@ -6,29 +6,14 @@
 #include <ctime>
 #include <sstream>
 
+#include "support/fixed_time_zone.h"
+
 namespace zmt {
 namespace {
 
+// Local time is the machine's; the test fixes it.
 class CsvExport : public ::testing::Test {
- protected:
-  // Local time is the machine's; the test fixes it, to one with an offset.
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    oldTz_ = tz ? tz : "";
-    hadTz_ = tz != nullptr;
-    setenv("TZ", "CET-1", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (hadTz_) {
-      setenv("TZ", oldTz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  std::string oldTz_;
-  bool hadTz_ = false;
+  test_support::FixedTimeZone zone_;
 };
 
 TEST_F(CsvExport, WritesLocalTimesInOrderAcrossSeries) {

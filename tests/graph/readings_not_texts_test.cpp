@@ -42,13 +42,15 @@ TEST(ReadingsNotTexts, TheGraphAndItsRepetitionReadTheDecoderNotTheField) {
   std::vector<Reading> readings;
   const ReadingListener listen = [&](const Reading& r) { readings.push_back(r); };
 
-  state.LastCmdIndex = CommandRow("GDN");
-  state.LastCmdText = ":GDN;";
-  ProcessAnswer(shown, "00C0FFEE", listen);
-  ASSERT_EQ(field.Text(), "126");
-  ASSERT_EQ(console.ui.mmRecieve.Lines().back(), ":GDN;: 126");  // the log keeps what was shown
+  state.LastCmdIndex = CommandRow("VDD");
+  state.LastCmdText = ":VDD;";
+  ProcessAnswer(shown, "0CE4", listen);
+  ASSERT_EQ(field.Text(), "330");
+  ASSERT_EQ(console.ui.mmRecieve.Lines().back(), ":VDD;: 330");  // the log keeps what was shown
   ASSERT_EQ(readings.size(), 1u);
-  EXPECT_EQ(SeriesReadingOf(readings[0]), (SeriesReading{":GDN;", 12648430}));
+  const auto series = SeriesReadingOf(readings[0]);
+  ASSERT_TRUE(series);
+  EXPECT_EQ(series->value, 3300);
 
   PollGate gate;
   state.LastCmdIndex = CommandRow("ADC");

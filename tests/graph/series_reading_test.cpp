@@ -15,18 +15,28 @@ Reading Answer(const char* code, const char* command, std::optional<std::int32_t
   Reading reading;
   reading.row = CommandRow(code);
   reading.command = command;
+  reading.parameter = ParameterSent(reading.row, command);
   reading.value = value;
   reading.refused = refused;
   return reading;
 }
 
-TEST(SeriesReading, OnlyNumbersReadFromTheDeviceAreReadings) {
+TEST(SeriesReading, OnlyNumbersThatChangeOverTimeAreReadings) {
+  const int adc = CommandRow("ADC");
+  const int vdd = CommandRow("VDD");
   const std::pair<Reading, std::optional<SeriesReading>> cases[] = {
-      {Answer("ADC", ":ADC1;", 683), SeriesReading{":ADC1;", 683}},
-      {Answer("ADC", ":ADC0;", 0), SeriesReading{":ADC0;", 0}},
-      {Answer("VDD", ":VDD;", 3300), SeriesReading{":VDD;", 3300}},
-      {Answer("GDN", ":GDN;", 12648430), SeriesReading{":GDN;", 12648430}},
-      {Answer("GDN", ":GDN;", -1), SeriesReading{":GDN;", -1}},  // FFFFFFFF, as the field shows it
+      {Answer("ADC", ":ADC1;", 683),
+       SeriesReading{":ADC1;", 683, "ADC lekérdezés 1", "counts", adc, 1}},
+      {Answer("ADC", ":ADC0;", 0),
+       SeriesReading{":ADC0;", 0, "ADC lekérdezés 0", "counts", adc, 0}},
+      // typed with a leading zero: the same channel, by number
+      {Answer("ADC", ":ADC03;", 9),
+       SeriesReading{":ADC03;", 9, "ADC lekérdezés 3", "counts", adc, 3}},
+      {Answer("VDD", ":VDD;", 3300),
+       SeriesReading{":VDD;", 3300, "Tápfeszültség lekérdezés", "mV", vdd, std::nullopt}},
+      // the identifier names the device; it is no reading, however it reads
+      {Answer("GDN", ":GDN;", 12648430), std::nullopt},
+      {Answer("GDN", ":GDN;", -1), std::nullopt},
       // text answers, even all digits; a confirmation
       {Answer("VER", ":VER;", std::nullopt), std::nullopt},
       {Answer("VER", ":VER;", 10107), std::nullopt},

@@ -148,8 +148,8 @@ class FullDiskSaveTest : public QObject, test_support::StartedConsole {
     if (which != "log") {
       Trigger("showGraph");
       QTRY_VERIFY(app->Graph() != nullptr);
-      app->Graph()->AddReading({":VDD;", 3300});
-      app->Graph()->AddReading({":VDD;", 3301});
+      app->Graph()->AddReading({":VDD;", 3300, "Tápfeszültség lekérdezés", "mV", -1, {}});
+      app->Graph()->AddReading({":VDD;", 3301, "Tápfeszültség lekérdezés", "mV", -1, {}});
     }
     const std::string folder = disk + "/saves";
     std::filesystem::create_directory(folder);

@@ -1,12 +1,18 @@
-// The graph window offscreen: readings become series, boxes hide them, the
-// picture and the data are saved and read back, the repeated Küldés stops
-// where it must, and a flood of readings leaves the window responsive.
+// The graph window offscreen: readings become series named as the operator
+// knows them, each unit in a pane of its own, boxes hide them, a plan names
+// them and draws their limits, the picture and the data are saved and read
+// back, the repeated Küldés stops where it must, and a flood of readings
+// leaves the window responsive.
 #include "graph/qt/graph_window.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -20,9 +26,12 @@
 #include "event/qt/qt_scheduler.h"
 #include "graph/qt/graph_canvas.h"
 #include "graph/qt/graph_painter.h"
+#include "protocol/catalogue.h"
+#include "protocol/reading.h"
 #include "support/controls.h"
 #include "support/event_loop.h"
 #include "support/memory.h"
+#include "support/modal_closer.h"
 #include "support/recording_presenter.h"
 #include "support/temp_dir.h"
 
@@ -38,6 +47,29 @@ long PixelsOf(const QImage& image, const QColor& colour) {
     for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
   }
   return count;
+}
+
+// The rows from top to bottom where the colour is found.
+std::pair<int, int> RowsOf(const QImage& image, const QColor& colour) {
+  int top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) != colour) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return {top, bottom};
+}
+
+// A reading as the console's decoder gives it, for the command as written.
+SeriesReading Decoded(const char* code, const std::string& command, std::int32_t value) {
+  Reading reading;
+  reading.row = CommandRow(code);
+  reading.command = command;
+  reading.parameter = ParameterSent(reading.row, command);
+  reading.value = value;
+  return *SeriesReadingOf(reading);
 }
 
 // Counts the paints a widget receives.
@@ -70,6 +102,13 @@ class GraphWindowTest : public QObject {
     for (const SeriesReading& reading : readings) window->AddReading(reading);
   }
 
+  QImage Picture() {
+    QImage image(window->Canvas().size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    window->Canvas().Paint(painter, image.rect());
+    return image;
+  }
+
  private slots:
   void init() {
     dir = std::make_unique<test_support::TempDir>();
@@ -89,13 +128,15 @@ class GraphWindowTest : public QObject {
 
   void readingsBecomeSeriesWithABoxEach() {
     QCOMPARE(window->windowTitle(), QString::fromUtf8(texts::kGraphTitle));
-    Feed({{":VDD;", 3300}, {":ADC1;", 683}, {":VDD;", 3301}});
+    Feed({Decoded("VDD", ":VDD;", 3300), Decoded("ADC", ":ADC1;", 683),
+          Decoded("VDD", ":VDD;", 3301)});
     QCOMPARE(window->Store().SeriesCount(), std::size_t{2});
     QCOMPARE(window->Store().PointCount(), std::size_t{3});
     auto* vdd = Find<QCheckBox>(*window, "chkSeries0");
     auto* adc = Find<QCheckBox>(*window, "chkSeries1");
-    QCOMPARE(vdd->text(), QStringLiteral(":VDD;"));
-    QCOMPARE(adc->text(), QStringLiteral(":ADC1;"));
+    QCOMPARE(vdd->text(), QStringLiteral("Tápfeszültség lekérdezés (mV)"));
+    QCOMPARE(adc->text(), QStringLiteral("ADC lekérdezés 1 (counts)"));
+    QCOMPARE(adc->accessibleName(), adc->text());
     QVERIFY(vdd->isChecked() && adc->isChecked());
     QVERIFY(!window->findChild<QCheckBox*>(QStringLiteral("chkSeries2")));
     // Every control a screen reader meets has a name.
@@ -107,10 +148,101 @@ class GraphWindowTest : public QObject {
     }
   }
 
+  void aSeriesOfOneReadingIsDrawn() {
+    Feed({Decoded("VDD", ":VDD;", 3300)});
+    QVERIFY(PixelsOf(Picture(), SeriesColour(0)) >= 20);
+  }
+
+  void eachUnitHasAPaneOfItsOwn() {
+    // Counts of a few hundred beside a frequency in the millions: on one
+    // axis the counts would lie flat.
+    for (int i = 0; i < 40; ++i) {
+      window->AddReading(
+          SeriesReading{":F;", 12'000'000 + (i % 4) * 1000, "Frekvencia", "Hz", -1, {}});
+      window->AddReading(Decoded("ADC", ":ADC0;", 100 + (i % 5) * 200));
+      QTest::qWait(2);
+    }
+    const QImage picture = Picture();
+    const auto [hzTop, hzBottom] = RowsOf(picture, SeriesColour(0));
+    const auto [adcTop, adcBottom] = RowsOf(picture, SeriesColour(1));
+    // One pane above the other, each curve spread over its pane.
+    QVERIFY2(hzBottom < adcTop, qPrintable(QStringLiteral("%1 %2").arg(hzBottom).arg(adcTop)));
+    QVERIFY(hzBottom - hzTop > picture.height() / 4);
+    QVERIFY(adcBottom - adcTop > picture.height() / 4);
+    // Hidden, the frequency gives its room to the counts.
+    Find<QCheckBox>(*window, "chkSeries0")->click();
+    const auto [aloneTop, aloneBottom] = RowsOf(Picture(), SeriesColour(1));
+    QVERIFY(aloneBottom - aloneTop > (adcBottom - adcTop) * 3 / 2);
+  }
+
+  void aPlanNamesTheSeriesAndDrawsItsLimitsBehindThem() {
+    for (int i = 0; i < 30; ++i) {
+      window->AddReading(Decoded("VDD", ":VDD;", 3300 + (i % 3) * 10));
+      window->AddReading(Decoded("ADC", ":ADC0;", 420 + (i % 2) * 5));
+      QTest::qWait(2);
+    }
+    QImage white(1, 1, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    {
+      QPainter painter(&white);
+      painter.fillRect(white.rect(), BandColour(0));
+    }
+    const QColor band = white.pixelColor(0, 0);
+    QCOMPARE(PixelsOf(Picture(), band), 0L);
+
+    // A plan that cannot be read changes nothing and says what is wrong.
+    const std::string wrong = dir->Write("rossz.plan", "VDD\nVDD measure T mV 3400..3200\n");
+    const QString why = window->LoadPlan(QString::fromStdString(wrong));
+    QVERIFY2(why.contains(QStringLiteral("2. sor")), qPrintable(why));
+    QVERIFY(why.contains(QString::fromUtf8(texts::kGraphPlanWhatToDo)));
+    QCOMPARE(Find<QCheckBox>(*window, "chkSeries0")->text(),
+             QStringLiteral("Tápfeszültség lekérdezés (mV)"));
+
+    QCOMPARE(window->LoadPlan(QStringLiteral(COMMISSIONING_PLAN)), QString());
+    QCOMPARE(Find<QCheckBox>(*window, "chkSeries0")->text(), QStringLiteral("Tápfeszültség (mV)"));
+    QCOMPARE(Find<QCheckBox>(*window, "chkSeries1")->text(), QStringLiteral("Referencia (counts)"));
+    QVERIFY(Find<QLabel>(*window, "lbStatus")->text().contains(QStringLiteral("ZMT beüzemelés")));
+    // 3200..3400 behind readings of 3300..3320: a band across the pane.
+    const QImage planned = Picture();
+    QVERIFY(PixelsOf(planned, band) > planned.width() * 20);
+    QVERIFY(PixelsOf(planned, SeriesColour(0)) > 20);
+  }
+
+  void theOperatorPicksThePlanAndIsToldWhatIsWrongWithIt() {
+    Feed({Decoded("VDD", ":VDD;", 3300)});
+    const std::string wrong = dir->Write("rossz.plan", "VDD measure T mV 3400..3200\n");
+    std::string picked;
+    QStringList boxes;
+    test_support::ModalCloser closer;
+    closer.onClose = [&](QDialog* dialog) {
+      if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(picked));
+      } else if (qobject_cast<QMessageBox*>(dialog)) {
+        boxes << dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+      }
+      dialog->accept();
+    };
+    auto* button = Find<QPushButton>(*window, "btnLoadPlan");
+    QCOMPARE(button->text(), QString::fromUtf8(texts::kGraphLoadPlan));
+    picked = wrong;
+    button->click();
+    QTRY_COMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith(QString::fromUtf8(texts::kGraphPlanNotRead)),
+             qPrintable(boxes[0]));
+    QVERIFY(boxes[0].contains(QStringLiteral("1. sor")));
+    QVERIFY(boxes[0].contains(QString::fromUtf8(texts::kGraphPlanWhatToDo)));
+    picked = COMMISSIONING_PLAN;
+    button->click();
+    QTRY_COMPARE(Find<QCheckBox>(*window, "chkSeries0")->text(),
+                 QStringLiteral("Tápfeszültség (mV)"));
+    QCOMPARE(boxes.size(), 1);
+  }
+
   void aClearedBoxHidesItsSeriesInTheSavedPicture() {
     for (int i = 0; i < 50; ++i) {
-      window->AddReading({":VDD;", 3000 + (i % 7) * 50});
-      window->AddReading({":ADC1;", 600 + (i % 5) * 40});
+      window->AddReading(Decoded("VDD", ":VDD;", 3000 + (i % 7) * 50));
+      window->AddReading(Decoded("ADC", ":ADC1;", 600 + (i % 5) * 40));
       QTest::qWait(5);
     }
     const QString png = QString::fromStdString(dir->Path("both.png"));
@@ -131,7 +263,8 @@ class GraphWindowTest : public QObject {
   void savedDataReadBackAsTheReadings() {
     // A millisecond apart at least: within one, the rows go by series.
     for (const SeriesReading& reading :
-         {SeriesReading{":VDD;", 3300}, {":ADC1;", -5}, {":VDD;", 3301}}) {
+         {Decoded("VDD", ":VDD;", 3300), Decoded("ADC", ":ADC1;", -5),
+          Decoded("VDD", ":VDD;", 3301)}) {
       window->AddReading(reading);
       QTest::qWait(3);
     }
@@ -172,7 +305,7 @@ class GraphWindowTest : public QObject {
     // Held, the view stays while readings arrive later.
     const GraphView held = canvas.View();
     QTest::qWait(50);
-    window->AddReading({":VDD;", 1});
+    window->AddReading(Decoded("VDD", ":VDD;", 1));
     QCOMPARE(canvas.View().from, held.from);
     QTest::mousePress(&canvas, Qt::LeftButton, {}, at.toPoint());
     QTest::mouseMove(&canvas, at.toPoint() + QPoint(100, 0));
@@ -264,10 +397,13 @@ class GraphWindowTest : public QObject {
     QTest::qWait(50);
     PaintCounter counter;
     window->Canvas().installEventFilter(&counter);
-    const char* names[] = {":ADC0;", ":ADC1;", ":VDD;"};
+    SeriesReading made[] = {Decoded("ADC", ":ADC0;", 0), Decoded("ADC", ":ADC1;", 0),
+                            Decoded("VDD", ":VDD;", 0)};
     last = clock.elapsed();
     for (int i = 0; i < 100'000; ++i) {
-      window->AddReading({names[i % 3], i % 4096});
+      SeriesReading& reading = made[i % 3];
+      reading.value = i % 4096;
+      window->AddReading(reading);
     }
     const int paintsInFlood = counter.paints;
     QTest::qWait(100);

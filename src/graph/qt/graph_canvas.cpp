@@ -12,9 +12,14 @@
 
 namespace zmt {
 
-GraphCanvas::GraphCanvas(const SeriesStore& store, const std::vector<bool>& shown,
-                         std::int64_t originEpochMs, QWidget* parent)
-    : QWidget(parent), store_(store), shown_(shown), originEpochMs_(originEpochMs) {
+GraphCanvas::GraphCanvas(const SeriesStore& store, const SeriesLegend& legend,
+                         const std::vector<bool>& shown, std::int64_t originEpochMs,
+                         QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      legend_(legend),
+      shown_(shown),
+      originEpochMs_(originEpochMs) {
   setObjectName(QStringLiteral("graphCanvas"));
   setAccessibleName(ToQt(texts::kGraphCanvasName));
   setFocusPolicy(Qt::StrongFocus);
@@ -25,9 +30,10 @@ GraphCanvas::GraphCanvas(const SeriesStore& store, const std::vector<bool>& show
 
 GraphView GraphCanvas::View() const {
   if (!following_) return held_;
-  // A twentieth of the view to the right of the newest reading, so it is
-  // not drawn on the frame.
-  const std::int64_t to = std::max(store_.Newest(), span_ * 19 / 20) + span_ / 20;
+  // A twentieth of the view to the right of the newest reading, and to the
+  // left of the first while they fill less than the view, so neither is
+  // drawn on the frame.
+  const std::int64_t to = std::max(store_.Newest() + span_ / 20, span_ * 19 / 20);
   return {to - span_, to};
 }
 
@@ -73,7 +79,7 @@ void GraphCanvas::Pan(int pixels) {
 
 std::size_t GraphCanvas::Paint(QPainter& painter, const QRect& area) const {
   painter.setFont(font());
-  return PaintGraph(painter, area, store_, shown_, View(), originEpochMs_);
+  return PaintGraph(painter, area, store_, legend_, shown_, View(), originEpochMs_);
 }
 
 void GraphCanvas::paintEvent(QPaintEvent*) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/qt/graph_painter.h"
+#include "graph/series_legend.h"
 #include "graph/series_store.h"
 
 namespace zmt {
@@ -18,8 +19,8 @@ class GraphCanvas : public QWidget {
   static constexpr std::int64_t kMinSpan = 1'000;
   static constexpr std::int64_t kMaxSpan = 31LL * 86'400'000;
 
-  GraphCanvas(const SeriesStore& store, const std::vector<bool>& shown, std::int64_t originEpochMs,
-              QWidget* parent);
+  GraphCanvas(const SeriesStore& store, const SeriesLegend& legend, const std::vector<bool>& shown,
+              std::int64_t originEpochMs, QWidget* parent);
 
   // The time shown now: while following, the newest reading stands near the
   // right edge.
@@ -48,6 +49,7 @@ class GraphCanvas : public QWidget {
   void Hold();  // the view stays where the operator put it
 
   const SeriesStore& store_;
+  const SeriesLegend& legend_;
   const std::vector<bool>& shown_;
   std::int64_t originEpochMs_;
   bool following_ = true;

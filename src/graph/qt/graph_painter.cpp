@@ -1,14 +1,16 @@
 #include "graph/qt/graph_painter.h"
 
-#include <QDateTime>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "console/qt/qt_text.h"
 #include "core/texts.h"
+#include "graph/time_axis.h"
+#include "graph/unit_panes.h"
 
 namespace zmt {
 namespace {
@@ -17,12 +19,7 @@ constexpr int kLeft = 64;
 constexpr int kBottom = 20;
 constexpr int kTop = 8;
 constexpr int kRight = 12;
-
-// Steps of the time axis a person reads at a glance.
-constexpr std::array<std::int64_t, 20> kTimeSteps{
-    100,       200,       500,       1'000,      2'000,      5'000,     10'000,
-    15'000,    30'000,    60'000,    120'000,    300'000,    600'000,   900'000,
-    1'800'000, 3'600'000, 7'200'000, 10'800'000, 21'600'000, 43'200'000};
+constexpr int kPaneGap = 8;
 
 double NiceStep(double range, int ticks) {
   const double raw = range / std::max(ticks, 1);
@@ -33,6 +30,11 @@ double NiceStep(double range, int ticks) {
   return 10 * power;
 }
 
+struct Curve {
+  std::vector<ColumnSummary> columns;
+  std::optional<std::pair<std::int64_t, std::int64_t>> range;  // lowest, highest in view
+};
+
 }  // namespace
 
 QColor SeriesColour(std::size_t series) {
@@ -41,6 +43,12 @@ QColor SeriesColour(std::size_t series) {
       QColor(0, 114, 178), QColor(213, 94, 0),   QColor(0, 158, 115), QColor(204, 121, 167),
       QColor(230, 159, 0), QColor(86, 180, 233), QColor(0, 0, 0),     QColor(240, 228, 66)};
   return kColours[series % kColours.size()];
+}
+
+QColor BandColour(std::size_t series) {
+  QColor colour = SeriesColour(series);
+  colour.setAlpha(48);
+  return colour;
 }
 
 const char* EmptyPlotNote(const SeriesStore& store, const std::vector<bool>& shown) {
@@ -54,118 +62,148 @@ const char* EmptyPlotNote(const SeriesStore& store, const std::vector<bool>& sho
 QRect PlotArea(const QRect& area) { return area.adjusted(kLeft, kTop, -kRight, -kBottom); }
 
 std::size_t PaintGraph(QPainter& painter, const QRect& area, const SeriesStore& store,
-                       const std::vector<bool>& shown, GraphView view, std::int64_t originEpochMs) {
+                       const SeriesLegend& legend, const std::vector<bool>& shown, GraphView view,
+                       std::int64_t originEpochMs) {
   painter.fillRect(area, Qt::white);
   const QRect plot = PlotArea(area);
   if (plot.width() < 2 || plot.height() < 2 || view.to <= view.from) return 0;
   const int columns = plot.width();
 
+  std::vector<UnitPane> panes = PanesByUnit(legend, shown);
+  std::vector<Curve> curves(legend.Count());
   std::size_t buckets = 0;
-  std::vector<std::pair<std::size_t, std::vector<ColumnSummary>>> curves;
-  std::int64_t low = 0, high = 0;
   bool any = false;
-  for (std::size_t s = 0; s < store.SeriesCount(); ++s) {
-    if (s < shown.size() && !shown[s]) continue;
-    std::size_t visited = 0;
-    auto summary = store.Columns(s, view.from, view.to, columns, &visited);
-    buckets += visited;
-    for (const ColumnSummary& c : summary) {
-      if (!c.any) continue;
-      low = any ? std::min(low, c.min) : c.min;
-      high = any ? std::max(high, c.max) : c.max;
-      any = true;
+  for (const UnitPane& pane : panes) {
+    for (const std::size_t s : pane.series) {
+      if (s >= store.SeriesCount()) continue;
+      std::size_t visited = 0;
+      Curve& curve = curves[s];
+      curve.columns = store.Columns(s, view.from, view.to, columns, &visited);
+      buckets += visited;
+      for (const ColumnSummary& c : curve.columns) {
+        if (!c.any) continue;
+        curve.range = curve.range ? std::pair{std::min(curve.range->first, c.min),
+                                              std::max(curve.range->second, c.max)}
+                                  : std::pair{c.min, c.max};
+        any = true;
+      }
     }
-    curves.emplace_back(s, std::move(summary));
   }
 
-  painter.setPen(QColor(160, 160, 160));
-  painter.drawRect(plot.adjusted(0, 0, -1, -1));
   const QFontMetrics metrics = painter.fontMetrics();
   if (!any) {
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawRect(plot.adjusted(0, 0, -1, -1));
     painter.setPen(Qt::black);
     painter.drawText(plot, Qt::AlignCenter, ToQt(EmptyPlotNote(store, shown)));
     return buckets;
   }
 
-  // Values: a little room above and below, and a flat line in the middle.
-  double bottom = static_cast<double>(low), top = static_cast<double>(high);
-  if (top - bottom < 1) {
-    bottom -= 1;
-    top += 1;
-  }
-  const double pad = (top - bottom) * 0.05;
-  bottom -= pad;
-  top += pad;
-  const double yScale = (plot.height() - 1) / (top - bottom);
-  const auto y = [&](std::int64_t v) {
-    return plot.bottom() - (static_cast<double>(v) - bottom) * yScale;
-  };
-
-  // The grid, with its labels.
   const QColor grid(225, 225, 225);
-  const double valueStep = NiceStep(top - bottom, std::max(2, plot.height() / 40));
-  for (double v = std::ceil(bottom / valueStep) * valueStep; v <= top; v += valueStep) {
-    const double py = plot.bottom() - (v - bottom) * yScale;
-    painter.setPen(grid);
-    painter.drawLine(QPointF(plot.left() + 1, py), QPointF(plot.right() - 1, py));
-    painter.setPen(Qt::black);
-    const QString text = QString::number(v, 'g', 12);
-    painter.drawText(QRectF(area.left(), py - metrics.height() / 2.0, kLeft - 4, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, text);
-  }
   const std::int64_t span = view.to - view.from;
-  const int wanted = std::max(2, plot.width() / 110);
-  std::int64_t timeStep = kTimeSteps.back();
-  for (const std::int64_t step : kTimeSteps) {
-    if (span / step <= wanted) {
-      timeStep = step;
-      break;
+  const auto x = [&](std::int64_t t) {
+    return plot.left() + static_cast<double>(t - view.from) * columns / static_cast<double>(span);
+  };
+  const std::vector<TimeTick> ticks = TimeTicks(view.from, view.to, originEpochMs, plot.width());
+  const int count = static_cast<int>(panes.size());
+  const int paneHeight = std::max(0, (plot.height() - kPaneGap * (count - 1)) / count);
+
+  for (int p = 0; p < count; ++p) {
+    const UnitPane& pane = panes[static_cast<std::size_t>(p)];
+    const QRect box(plot.left(), plot.top() + p * (paneHeight + kPaneGap), plot.width(),
+                    p == count - 1 ? plot.bottom() - (plot.top() + p * (paneHeight + kPaneGap)) + 1
+                                   : paneHeight);
+    // Panes too many for the height are left out rather than drawn inside out.
+    if (box.height() < 4) continue;
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+
+    // The limits count as much as the readings: a band far from them shows
+    // how far.
+    std::optional<std::pair<double, double>> range;
+    const auto take = [&](double low, double high) {
+      range = range ? std::pair{std::min(range->first, low), std::max(range->second, high)}
+                    : std::pair{low, high};
+    };
+    for (const std::size_t s : pane.series) {
+      if (curves[s].range) {
+        take(static_cast<double>(curves[s].range->first),
+             static_cast<double>(curves[s].range->second));
+      }
+      for (const LimitBand& band : legend.Of(s).bands) take(band.low, band.high);
     }
-  }
-  while (span / timeStep > wanted) timeStep *= 2;  // views of days
-  const QString format = QString::fromLatin1(
-      span > 86'400'000 ? "MM-dd HH:mm" : (timeStep < 1000 ? "HH:mm:ss.zzz" : "HH:mm:ss"));
-  // Ticks on round wall-clock times, as the operator's clock shows them.
-  const std::int64_t offset =
-      QDateTime::fromMSecsSinceEpoch(originEpochMs + view.from).offsetFromUtc() * 1000LL;
-  const std::int64_t wallFrom = originEpochMs + view.from + offset;
-  std::int64_t tick = (wallFrom / timeStep + (wallFrom % timeStep > 0)) * timeStep;
-  for (; tick - offset - originEpochMs < view.to; tick += timeStep) {
-    const std::int64_t t = tick - offset - originEpochMs;
-    const double px =
-        plot.left() + static_cast<double>(t - view.from) * columns / static_cast<double>(span);
-    painter.setPen(grid);
-    painter.drawLine(QPointF(px, plot.top() + 1), QPointF(px, plot.bottom() - 1));
+    const ValueScale scale = range ? FitValues(range->first, range->second) : FitValues(0, 0);
+    const double yScale = (box.height() - 1) / (scale.top - scale.bottom);
+    const auto y = [&](double v) { return box.bottom() - (v - scale.bottom) * yScale; };
+
+    // The grid, with its labels.
+    const double valueStep = NiceStep(scale.top - scale.bottom, std::max(2, box.height() / 40));
+    for (double v = std::ceil(scale.bottom / valueStep) * valueStep; v <= scale.top;
+         v += valueStep) {
+      painter.setPen(grid);
+      painter.drawLine(QPointF(box.left() + 1, y(v)), QPointF(box.right() - 1, y(v)));
+      painter.setPen(Qt::black);
+      painter.drawText(
+          QRectF(area.left(), y(v) - metrics.height() / 2.0, kLeft - 4, metrics.height()),
+          Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'g', 12));
+    }
+    for (const TimeTick& tick : ticks) {
+      painter.setPen(grid);
+      painter.drawLine(QPointF(x(tick.time), box.top() + 1),
+                       QPointF(x(tick.time), box.bottom() - 1));
+    }
+
+    painter.save();
+    painter.setClipRect(box.adjusted(1, 1, -1, -1));
+    for (const std::size_t s : pane.series) {
+      const QColor fill = BandColour(s);
+      for (const LimitBand& band : legend.Of(s).bands) {
+        painter.fillRect(
+            QRectF(QPointF(box.left() + 1, y(band.high)), QPointF(box.right(), y(band.low) + 1)),
+            fill);
+      }
+    }
+    // Each column: from the last value of the one before to its first, down
+    // and up its range, on to its last; so a pixel that stands for an hour
+    // still shows the lowest and highest reading of that hour.
+    QPolygonF line;
+    line.reserve(4 * static_cast<qsizetype>(columns));
+    for (const std::size_t s : pane.series) {
+      if (!curves[s].range) continue;
+      line.clear();
+      int used = 0;
+      for (int i = 0; i < columns; ++i) {
+        const ColumnSummary& c = curves[s].columns[static_cast<std::size_t>(i)];
+        if (!c.any) continue;
+        ++used;
+        const double cx = plot.left() + i + 0.5;
+        const auto v = [](std::int64_t n) { return static_cast<double>(n); };
+        line << QPointF(cx, y(v(c.first)));
+        if (c.min != c.max) line << QPointF(cx, y(v(c.min))) << QPointF(cx, y(v(c.max)));
+        line << QPointF(cx, y(v(c.last)));
+      }
+      painter.setPen(QPen(SeriesColour(s), 1));
+      painter.drawPolyline(line);
+      // A line through one column is a dot no eye finds.
+      if (used == 1) {
+        painter.setBrush(SeriesColour(s));
+        painter.drawEllipse(line.front(), 3, 3);
+        painter.setBrush(Qt::NoBrush);
+      }
+    }
+    painter.restore();
+
+    const QString title = ToQt(PaneTitle(pane, legend));
     painter.setPen(Qt::black);
-    const QString text = QDateTime::fromMSecsSinceEpoch(tick - offset).toString(format);
-    painter.drawText(QRectF(px - 60, plot.bottom() + 2, 120, kBottom - 2), Qt::AlignCenter, text);
+    painter.drawText(box.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
+                     metrics.elidedText(title, Qt::ElideRight, box.width() - 12));
   }
 
-  // Each column: from the last value of the one before to its first, down
-  // and up its range, on to its last; so a pixel that stands for an hour
-  // still shows the lowest and highest reading of that hour.
-  painter.save();
-  painter.setClipRect(plot.adjusted(1, 1, -1, -1));
-  QPolygonF line;
-  line.reserve(4 * static_cast<qsizetype>(columns));
-  for (const auto& [series, summary] : curves) {
-    line.clear();
-    for (int i = 0; i < columns; ++i) {
-      const ColumnSummary& c = summary[static_cast<std::size_t>(i)];
-      if (!c.any) continue;
-      const double x = plot.left() + i + 0.5;
-      line << QPointF(x, y(c.first));
-      if (c.min != c.max) line << QPointF(x, y(c.min)) << QPointF(x, y(c.max));
-      line << QPointF(x, y(c.last));
-    }
-    painter.setPen(QPen(SeriesColour(series), 1));
-    if (line.size() == 1) {
-      painter.drawEllipse(line.front(), 2, 2);
-    } else {
-      painter.drawPolyline(line);
-    }
+  painter.setPen(Qt::black);
+  for (const TimeTick& tick : ticks) {
+    painter.drawText(QRectF(x(tick.time) - 75, plot.bottom() + 2, 150, kBottom - 2),
+                     Qt::AlignCenter, ToQt(tick.label));
   }
-  painter.restore();
   return buckets;
 }
 

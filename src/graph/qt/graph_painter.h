@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graph/series_legend.h"
 #include "graph/series_store.h"
 
 class QPainter;
@@ -22,8 +23,12 @@ struct GraphView {
 };
 
 QColor SeriesColour(std::size_t series);
+// The series' colour, light enough that its curve over its limits stays
+// the thing the eye follows.
+QColor BandColour(std::size_t series);
 
-// Where the curves go within `area`: the rest holds the axes' labels.
+// Where the curves go within `area`: the rest holds the axes' labels. The
+// panes, one a unit, share it from top to bottom.
 QRect PlotArea(const QRect& area);
 
 // What a plot with no curve says: whether there are no readings at all, every
@@ -32,9 +37,11 @@ QRect PlotArea(const QRect& area);
 // looking for a fault in the device.
 const char* EmptyPlotNote(const SeriesStore& store, const std::vector<bool>& shown);
 
-// `shown[i]` says whether series i is drawn (missing means shown). Returns
-// the buckets read.
+// `shown[i]` says whether series i is drawn (missing means shown); the
+// legend names each series and gives its unit and limits. Returns the
+// buckets read.
 std::size_t PaintGraph(QPainter& painter, const QRect& area, const SeriesStore& store,
-                       const std::vector<bool>& shown, GraphView view, std::int64_t originEpochMs);
+                       const SeriesLegend& legend, const std::vector<bool>& shown, GraphView view,
+                       std::int64_t originEpochMs);
 
 }  // namespace zmt

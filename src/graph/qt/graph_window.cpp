@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "core/texts.h"
 #include "core/whole_file_save.h"
 #include "graph/csv_export.h"
+#include "graph/plan_limits.h"
 #include "graph/qt/graph_canvas.h"
 
 namespace zmt {
@@ -76,6 +78,8 @@ GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, Q
   follow_->setChecked(true);
   auto* saveImage = NamedButton(this, "btnSaveImage", texts::kGraphSaveImage);
   auto* saveData = NamedButton(this, "btnSaveData", texts::kGraphSaveData);
+  auto* loadPlan = NamedButton(this, "btnLoadPlan", texts::kGraphLoadPlan);
+  loadPlan->setAccessibleName(ToQt(texts::kGraphLoadPlanName));
 
   auto* top = new QHBoxLayout;
   top->addWidget(intervalLabel);
@@ -85,10 +89,11 @@ GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, Q
   top->addSpacing(16);
   top->addWidget(follow_);
   top->addStretch(1);
+  top->addWidget(loadPlan);
   top->addWidget(saveImage);
   top->addWidget(saveData);
 
-  canvas_ = new GraphCanvas(store_, shown_, originEpochMs_, this);
+  canvas_ = new GraphCanvas(store_, legend_, shown_, originEpochMs_, this);
   auto* seriesPanel = new QWidget;
   seriesPanel->setObjectName(QStringLiteral("seriesPanel"));
   seriesPanel->setAccessibleName(ToQt(texts::kGraphSeriesName));
@@ -97,7 +102,8 @@ GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, Q
   auto* scroll = new QScrollArea(this);
   scroll->setWidget(seriesPanel);
   scroll->setWidgetResizable(true);
-  scroll->setFixedWidth(150);
+  // Room for a name and its unit: "Tápfeszültség lekérdezés (mV)".
+  scroll->setFixedWidth(230);
 
   auto* middle = new QHBoxLayout;
   middle->addWidget(canvas_, 1);
@@ -111,7 +117,7 @@ GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, Q
   layout->addLayout(top);
   layout->addLayout(middle, 1);
   layout->addWidget(status_);
-  resize(900, 480);
+  resize(980, 520);
 
   connect(pollButton_, &QPushButton::clicked, this,
           [this] { guard_.Run([this] { StartOrStopPolling(); }); });
@@ -127,6 +133,8 @@ GraphWindow::GraphWindow(HandlerGuard& guard, std::function<void()> pressSend, Q
           [this] { guard_.Run([this] { AskAndSaveImage(); }); });
   connect(saveData, &QPushButton::clicked, this,
           [this] { guard_.Run([this] { AskAndSaveData(); }); });
+  connect(loadPlan, &QPushButton::clicked, this,
+          [this] { guard_.Run([this] { AskAndLoadPlan(); }); });
 }
 
 GraphWindow::~GraphWindow() = default;
@@ -134,17 +142,21 @@ GraphWindow::~GraphWindow() = default;
 void GraphWindow::AddReading(const SeriesReading& reading) {
   const int series = store_.Add(reading.series, clock_.elapsed(), reading.value);
   if (series < 0) return;
-  if (static_cast<std::size_t>(series) >= shown_.size()) AddSeriesBox(shown_.size());
+  if (static_cast<std::size_t>(series) >= shown_.size()) {
+    legend_.Add(reading);
+    AddSeriesBox(shown_.size());
+  }
   // Repaints are gathered by Qt: a flood of readings costs one draw a turn.
   canvas_->update();
 }
 
 void GraphWindow::AddSeriesBox(std::size_t series) {
   shown_.push_back(true);
-  const QString name = ToQt(store_.Name(series));
+  const QString name = ToQt(legend_.Text(series));
   auto* box = new QCheckBox(name);
   box->setObjectName(QStringLiteral("chkSeries%1").arg(series));
   box->setAccessibleName(name);
+  seriesBoxes_.push_back(box);
   box->setChecked(true);
   QPalette palette = box->palette();
   palette.setColor(QPalette::WindowText, SeriesColour(series));
@@ -238,6 +250,23 @@ QString GraphWindow::SaveData(const QString& path) {
   return WhyNotSaved(file.Commit());
 }
 
+QString GraphWindow::LoadPlan(const QString& path) {
+  auto read = ReadGraphPlan(QFile::encodeName(path).toStdString());
+  if (const auto* why = std::get_if<std::string>(&read)) return ToQt(*why);
+  const GraphPlan& plan = std::get<GraphPlan>(read);
+  legend_.SetPlan(plan);
+  for (std::size_t s = 0; s < seriesBoxes_.size(); ++s) {
+    const QString name = ToQt(legend_.Text(s));
+    seriesBoxes_[s]->setText(name);
+    seriesBoxes_[s]->setAccessibleName(name);
+  }
+  status_->setText(ToQt(texts::kGraphPlanLoaded) +
+                   (plan.name.empty() ? QFileInfo(path).fileName() : ToQt(plan.name)) +
+                   ToQt(texts::kGraphPlanLimits) + QString::number(plan.limits.size()));
+  canvas_->update();
+  return {};
+}
+
 void GraphWindow::WarnAndStopPolling(const std::string& text) {
   // A box's own loop keeps timers running: the repetition ends before it
   // opens, as it does for the main window's boxes.
@@ -269,6 +298,17 @@ void GraphWindow::AskAndSaveData() {
   if (!reason.isEmpty()) {
     WarnAndStopPolling(texts::kGraphDataFailed + FromQt(path) + " (" + FromQt(reason) + ")");
   }
+}
+
+void GraphWindow::AskAndLoadPlan() {
+  // Qt's own picker, as the log's save uses: it speaks Hungarian where the
+  // desktop's may not.
+  const QString path = QFileDialog::getOpenFileName(this, ToQt(texts::kGraphLoadPlan), QString(),
+                                                    ToQt(texts::kGraphPlanFilter), nullptr,
+                                                    QFileDialog::DontUseNativeDialog);
+  if (path.isEmpty()) return;
+  const QString why = LoadPlan(path);
+  if (!why.isEmpty()) WarnAndStopPolling(FromQt(why));
 }
 
 void GraphWindow::closeEvent(QCloseEvent* event) {

@@ -6,7 +6,8 @@
 // at the console instead: a warning box, the end of service mode. Closing the
 // window stops it too; nothing repeats while it is closed. A link that ends
 // by itself stops it as well (StopForLostLink), and the window offers to go
-// on once the link is back.
+// on once the link is back. A plan (zmtctl's) names the readings it
+// measures and draws their limits behind them (LoadPlan).
 #include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "event/handler_guard.h"
 #include "event/qt/qt_scheduler.h"
 #include "graph/poller.h"
+#include "graph/series_legend.h"
 #include "graph/series_reading.h"
 #include "graph/series_store.h"
 
@@ -65,8 +67,13 @@ class GraphWindow : public QWidget {
   // empty on success. The data are written whole or not at all.
   QString SaveImage(const QString& path);
   QString SaveData(const QString& path);
+  // Names the series and draws the limits as the plan in the file has them;
+  // what is wrong with it, for the operator, when it cannot be used (the
+  // names and limits are then those the window had).
+  QString LoadPlan(const QString& path);
 
   const SeriesStore& Store() const { return store_; }
+  const SeriesLegend& Legend() const { return legend_; }
   GraphCanvas& Canvas() { return *canvas_; }
 
  protected:
@@ -84,6 +91,7 @@ class GraphWindow : public QWidget {
   void WarnAndStopPolling(const std::string& text);
   void AskAndSaveImage();
   void AskAndSaveData();
+  void AskAndLoadPlan();
 
   HandlerGuard& guard_;
   std::function<void()> pressSend_;
@@ -93,6 +101,8 @@ class GraphWindow : public QWidget {
   QtScheduler scheduler_;
   Poller poller_;
   SeriesStore store_;
+  SeriesLegend legend_;
+  std::vector<QCheckBox*> seriesBoxes_;
   std::vector<bool> shown_;
   std::int64_t originEpochMs_;
   QElapsedTimer clock_;
