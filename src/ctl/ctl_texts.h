@@ -66,6 +66,13 @@ inline constexpr const char* kDevicesLinkTwice = "ez a kapcsolat már szerepel e
 inline constexpr const char* kDevicesEmptyFile = "üres eszközlista; az első sor a fejléc: ";
 inline constexpr const char* kDevicesNone = "az eszközlistában nincs eszköz";
 inline constexpr const char* kDevicesLine = ". sor: ";  // after a line's number
+// Two rows whose links, written differently, reach one device.
+inline constexpr const char* kDevicesSameDevice =
+    "ugyanazt az eszközt éri el, mint egy korábbi sor (";
+inline constexpr const char* kDevicesThisLine = "; ez a sor: ";
+inline constexpr const char* kDevicesSameDeviceWhatNow =
+    "): egy eszközön két futás egymás parancsaira válaszolna; a kettő közül csak az egyik sort "
+    "hagyja meg";
 
 inline constexpr const char* kInterruptedBeforeStart =
     "megszakítva, mielőtt sorra került: a kapcsolat nem nyílt meg, semmi nem ment ki";
