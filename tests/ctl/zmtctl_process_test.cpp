@@ -458,8 +458,9 @@ class ZmtctlProcess : public QObject {
     const std::string script =
         dir.Write("plan.zmt", "plan \"Sz\xE1r\xEDt\xF3 ellen\xF5rz\xE9s\"\r\nGP\r\nVER\r\n");
     const QString report = QString::fromStdString(dir.Path("report.xml"));
+    const QString history = QString::fromStdString(dir.Path("history.sqlite3"));
     Zmtctl run(dir, {"--devices", QString::fromStdString(devices), "--json", "--script",
-                     QString::fromStdString(script), "--junit", report});
+                     QString::fromStdString(script), "--junit", report, "--history", history});
     QVERIFY(run.Finish());
     QVERIFY2(run.ExitCode() == 0, run.Err().constData());
     const QString label = QString::fromUtf8("Hűtő; felső");
@@ -476,6 +477,14 @@ class ZmtctlProcess : public QObject {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(suites.size(), 1);
     QCOMPARE(suites[0].properties["label"], label);
+    QProcess stored;
+    stored.start(QStringLiteral(ZMTCTL_PATH),
+                 {"history", "--since", "today", "--json", "--history", history, "--settings",
+                  QString::fromStdString(dir.Path("zmtteszt.ini"))});
+    QVERIFY(stored.waitForFinished(30000));
+    const QList<QByteArray> runs = stored.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(runs[0]).object()["label"].toString(), label);
   }
 
   void aSerialPathThatIsNotThereIsNamedAsGiven() {
