@@ -175,11 +175,11 @@ TEST(ScriptLimits, StepsUpToTheLimit) {
             "10002. sor: túl sok lépés: a szkriptben legfeljebb 10000 lépés lehet.");
 }
 
-// Comment lines up to exactly `size` bytes, the byte-order mark included,
-// with one command in the middle.
-std::string ScriptOfSize(std::size_t size) {
+// Comment lines of `fill` up to exactly `size` bytes, the byte-order mark
+// included, with one command in the middle.
+std::string ScriptOfSize(std::size_t size, char fill = 'x') {
   std::string text = "\xEF\xBB\xBFGP\n";
-  const std::string comment = "#" + std::string(1000, 'x') + "\n";
+  const std::string comment = "#" + std::string(1000, fill) + "\n";
   while (text.size() + comment.size() <= size) text += comment;
   text += std::string(size - text.size(), ' ');
   return text;
@@ -200,6 +200,15 @@ TEST(ScriptLimits, SizeUpToTheLimitWhetherWholeOrReadInPieces) {
   EXPECT_FALSE(pieces.Add(" "));
   EXPECT_FALSE(pieces.Add(std::string(5000, 'x')));
   EXPECT_EQ(Error(pieces.Parse()), tooLarge);
+}
+
+TEST(ScriptLimits, TheSizeLimitCountsTheBytesAsSaved) {
+  // Windows-1250 accents, two bytes each as UTF-8: the script is neither
+  // refused for what it grows to nor let past the limit.
+  const std::string largest = ScriptOfSize(kMaxScriptBytes, '\xF5');
+  EXPECT_EQ(Steps(ParseScript(largest)), std::vector<std::string>{"1 :GP;"});
+  EXPECT_EQ(Error(ParseScript(largest + " ")).message,
+            "A szkript túl nagy: legfeljebb 1048576 bájt lehet.");
 }
 
 TEST(ScriptText, EverySplitGivesTheSameResult) {
