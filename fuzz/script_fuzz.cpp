@@ -4,8 +4,9 @@
 // wire text is framed as the device reads one; an expectation checked
 // against no answer, a refusal or bytes of the input never throws and says
 // one line; a plan's measurements have a name, a known unit and limits in
-// order, its questions a text and a timeout within bounds; and the same
-// bytes read in two pieces give the same result.
+// order, its questions a text and a timeout within bounds; the same bytes
+// read in two pieces give the same result; and a script read from UTF-8
+// reads the same saved in Windows-1250.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,13 +21,6 @@
 namespace {
 
 using zmt::Expectation;
-
-// Lines as an editor counts them, independently of the parser.
-int LineCount(std::string_view s) {
-  int lines = 0;
-  for (char c : s) lines += c == '\n';
-  return lines + (!s.empty() && s.back() != '\n');
-}
 
 bool OneLine(std::string_view text) {
   return zmt::IsUtf8(text) && text.find('\n') == std::string_view::npos &&
@@ -80,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
   const std::uint32_t pick = zmt::fuzz::InputHash(text);
   const auto parsed = zmt::ParseScript(text);
-  const int lines = LineCount(text);
+  const int lines = zmt::fuzz::EditorLineCount(text);
 
   if (const auto* error = std::get_if<zmt::ScriptError>(&parsed)) {
     ZMT_FUZZ_CHECK(error->line >= 0 && error->line <= lines);
@@ -114,6 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       ZMT_FUZZ_CHECK(wire.find(';') == wire.size() - 1);
       ZMT_FUZZ_CHECK(command.command.row >= 0 && command.command.row < zmt::kCommandCount);
       if (command.expect) CheckExpectation(*command.expect, command.command.row, text, pick);
+    }
+  }
+
+  // Saved in Windows-1250 its lines are no longer and its file no larger,
+  // so nothing the UTF-8 script passes is refused.
+  if (std::holds_alternative<zmt::Script>(parsed)) {
+    if (const auto saved = zmt::fuzz::SavedInWindows1250(text)) {
+      ZMT_FUZZ_CHECK(zmt::ParseScript(*saved) == parsed);
     }
   }
 

@@ -5,6 +5,7 @@
 #include "ctl/ctl_texts.h"
 #include "ctl/devices_file.h"
 #include "ctl/plan_steps.h"
+#include "ctl/same_device.h"
 #include "protocol/service_frame.h"
 
 namespace zmt::ctl {
@@ -88,6 +89,9 @@ std::variant<RunSetup, UsageError> MakeSetup(const SetupInputs& in) {
     if (const auto* error = std::get_if<1>(&text)) return Usage(texts::kDevicesUnreadable + *error);
     auto entries = ParseDevicesFile(std::get<0>(text), in.defaults.ports);
     if (const auto* error = std::get_if<DevicesFileError>(&entries)) {
+      return Usage(*o.devices + ": " + DescribeDevicesFileError(*error));
+    }
+    if (const auto error = FindOneDeviceTwice(std::get<std::vector<DeviceEntry>>(entries))) {
       return Usage(*o.devices + ": " + DescribeDevicesFileError(*error));
     }
     for (auto& entry : std::get<std::vector<DeviceEntry>>(entries)) {

@@ -57,6 +57,7 @@ inline constexpr const char* kBytes = " bájtnál";
 inline constexpr const char* kDevicesControlCharacter = "vezérlőkarakter a sorban";
 inline constexpr const char* kDevicesOpenQuote = "lezáratlan idézőjel";
 inline constexpr const char* kDevicesHeaderFirst = "az első sor a fejléc: ";
+inline constexpr const char* kDevicesHeaderOr = " vagy ";
 inline constexpr const char* kDevicesThreeFields =
     "három mező kell: link,address,label (a label lehet üres)";
 inline constexpr const char* kDevicesAtMost = "legfeljebb ";
@@ -64,6 +65,14 @@ inline constexpr const char* kDevicesAtMostEnd = " eszköz adható meg";
 inline constexpr const char* kDevicesLinkTwice = "ez a kapcsolat már szerepel egy korábbi sorban: ";
 inline constexpr const char* kDevicesEmptyFile = "üres eszközlista; az első sor a fejléc: ";
 inline constexpr const char* kDevicesNone = "az eszközlistában nincs eszköz";
+inline constexpr const char* kDevicesLine = ". sor: ";  // after a line's number
+// Two rows whose links, written differently, reach one device.
+inline constexpr const char* kDevicesSameDevice =
+    "ugyanazt az eszközt éri el, mint egy korábbi sor (";
+inline constexpr const char* kDevicesThisLine = "; ez a sor: ";
+inline constexpr const char* kDevicesSameDeviceWhatNow =
+    "): egy eszközön két futás egymás parancsaira válaszolna; a kettő közül csak az egyik sort "
+    "hagyja meg";
 
 inline constexpr const char* kInterruptedBeforeStart =
     "megszakítva, mielőtt sorra került: a kapcsolat nem nyílt meg, semmi nem ment ki";

@@ -1,9 +1,12 @@
 #include "ctl/devices_file.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <optional>
 #include <set>
 
+#include "core/user_file_text.h"
 #include "ctl/ctl_texts.h"
 #include "protocol/service_frame.h"
 
@@ -11,6 +14,10 @@ namespace zmt::ctl {
 namespace {
 
 constexpr const char* kHeader = "link,address,label";
+constexpr std::string_view kHeaderNames[] = {"link", "address", "label"};
+// A spreadsheet set to a language whose decimal mark is the comma (Hungarian
+// among them) saves its CSV with semicolons between the fields.
+constexpr char kSeparators[] = {',', ';'};
 
 std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -19,9 +26,9 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// One row's fields: comma separated, a field in double quotes may hold
-// commas and doubled quotes. Nothing for a quote left open.
-std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
+// One row's fields: split at `separator`, a field in double quotes may hold
+// separators and doubled quotes. Nothing for a quote left open.
+std::optional<std::vector<std::string>> SplitRow(std::string_view row, char separator) {
   std::vector<std::string> fields;
   std::string field;
   bool quoted = false;
@@ -41,7 +48,7 @@ std::optional<std::vector<std::string>> SplitRow(std::string_view row) {
       quoted = true;
       wasQuoted = true;
       field.clear();
-    } else if (ch == ',') {
+    } else if (ch == separator) {
       fields.push_back(wasQuoted ? field : Trimmed(field));
       field.clear();
       wasQuoted = false;
@@ -71,49 +78,64 @@ bool HasControlCharacter(std::string_view line) {
   return false;
 }
 
+std::string SemicolonHeader() {
+  std::string header = kHeader;
+  for (char& ch : header) ch = ch == ',' ? ';' : ch;
+  return header;
+}
+
+// The separator whose fields spell the header, in any letter case; nothing
+// when neither does.
+std::optional<char> HeaderSeparator(std::string_view line) {
+  for (const char separator : kSeparators) {
+    const auto fields = SplitRow(line, separator);
+    if (!fields) continue;
+    // Field by field: joined again, "link;address,label" would pass.
+    std::vector<std::string> names;
+    for (std::string name : *fields) {
+      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      names.push_back(std::move(name));
+    }
+    if (std::equal(names.begin(), names.end(), std::begin(kHeaderNames), std::end(kHeaderNames))) {
+      return separator;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
-    std::string_view text, const SerialDevices& ports) {
-  if (text.size() > kMaxDevicesFileBytes) {
+    std::string_view bytes, const SerialDevices& ports) {
+  if (bytes.size() > kMaxDevicesFileBytes) {
     return At(0, texts::kDevicesFileTooLarge + std::to_string(kMaxDevicesFileBytes) +
                      texts::kDevicesFileTooLargeEnd);
   }
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  UserFileLines lines(bytes);
   std::vector<DeviceEntry> devices;
   std::set<std::string> links;
-  bool headerSeen = false;
+  std::optional<char> separator;  // from the header
   int lineNumber = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
+  std::string_view raw;
+  while (lines.Next(raw)) {
     ++lineNumber;
-    // A line ends at LF, CR LF or a lone CR, as in the settings file: an
-    // editor or export that ends lines with CR alone still writes lines.
-    std::size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    at = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
-    if (line.size() > kMaxDevicesLineBytes) {
+    if (raw.size() > kMaxDevicesLineBytes) {
       return At(lineNumber,
                 texts::kDevicesLineTooLong + std::to_string(kMaxDevicesLineBytes) + texts::kBytes);
     }
+    const std::string line = lines.Text(raw);
     if (Trimmed(line).empty()) continue;
     if (HasControlCharacter(line)) return At(lineNumber, texts::kDevicesControlCharacter);
-    const auto fields = SplitRow(line);
-    if (!fields) return At(lineNumber, texts::kDevicesOpenQuote);
-    if (!headerSeen) {
-      std::string header;
-      for (std::size_t i = 0; i < fields->size(); ++i) {
-        if (i > 0) header += ',';
-        for (const char ch : (*fields)[i])
-          header += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (!separator) {
+      separator = HeaderSeparator(line);
+      if (!separator) {
+        return At(lineNumber, std::string(texts::kDevicesHeaderFirst) + kHeader +
+                                  texts::kDevicesHeaderOr + SemicolonHeader());
       }
-      if (header != kHeader) {
-        return At(lineNumber, std::string(texts::kDevicesHeaderFirst) + kHeader);
-      }
-      headerSeen = true;
       continue;
     }
+    const auto fields = SplitRow(line, *separator);
+    if (!fields) return At(lineNumber, texts::kDevicesOpenQuote);
     if (fields->size() < 2 || fields->size() > 3) {
       return At(lineNumber, texts::kDevicesThreeFields);
     }
@@ -138,14 +160,17 @@ std::variant<std::vector<DeviceEntry>, DevicesFileError> ParseDevicesFile(
     }
     devices.push_back(std::move(entry));
   }
-  if (!headerSeen) return At(0, std::string(texts::kDevicesEmptyFile) + kHeader);
+  if (!separator) {
+    return At(0, std::string(texts::kDevicesEmptyFile) + kHeader + texts::kDevicesHeaderOr +
+                     SemicolonHeader());
+  }
   if (devices.empty()) return At(0, texts::kDevicesNone);
   return devices;
 }
 
 std::string DescribeDevicesFileError(const DevicesFileError& error) {
   if (error.line == 0) return error.message;
-  return std::to_string(error.line) + ". sor: " + error.message;
+  return std::to_string(error.line) + texts::kDevicesLine + error.message;
 }
 
 }  // namespace zmt::ctl

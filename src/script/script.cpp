@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "core/integer_text.h"
+#include "core/user_file_text.h"
 #include "core/utf8.h"
 #include "script/plan_statements.h"
 #include "script/script_texts.h"
@@ -31,29 +31,21 @@ std::string Limit(const char* before, std::int64_t limit, const char* after) {
   return before + DecimalText(static_cast<std::int32_t>(limit)) + after;
 }
 
-// A control character would reach the operator's terminal inside a message.
-std::optional<std::string> LineFault(std::string_view line) {
-  if (line.size() > kMaxScriptLineBytes) {
-    return Limit(st::kLineTooLong, kMaxScriptLineBytes, st::kLineTooLongUnit);
-  }
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\r') return st::kLoneCr;
-    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
-      static const char kHex[] = "0123456789ABCDEF";
-      return std::string(st::kControlCharacter) + "0x" + kHex[byte >> 4] + kHex[byte & 15] + ".";
-    }
-  }
-  if (!IsUtf8(line)) return st::kNotUtf8;
-  // C1 too: an 8-bit ESC, CSI or DCS steers a terminal as its 7-bit form.
+// A control character would reach the operator's terminal inside a
+// message; C1 too: an 8-bit ESC, CSI or DCS steers a terminal as its 7-bit
+// form.
+std::optional<std::string> ControlCharacterIn(std::string_view line) {
+  static const char kHex[] = "0123456789ABCDEF";
   for (std::size_t at = 0; at < line.size();) {
-    const auto ch = Utf8CharacterAt(line, at);
+    const auto ch = Utf8CharacterAt(line, at);  // the line is UTF-8 (UserFileLines::Text)
     at += ch->length;
-    if (ch->code != '\t' && IsControlCharacter(ch->code)) {
-      static const char kHex[] = "0123456789ABCDEF";
-      return std::string(st::kControlCharacter) + "U+00" + kHex[(ch->code >> 4) & 15] +
-             kHex[ch->code & 15] + ".";
+    if (ch->code == '\t' || !IsControlCharacter(ch->code)) continue;
+    if (ch->code < 0x80) {
+      return std::string(st::kControlCharacter) + "0x" + kHex[ch->code >> 4] + kHex[ch->code & 15] +
+             ".";
     }
+    return std::string(st::kControlCharacter) + "U+00" + kHex[(ch->code >> 4) & 15] +
+           kHex[ch->code & 15] + ".";
   }
   return std::nullopt;
 }
@@ -98,21 +90,24 @@ std::variant<Step, std::string> ParseCommand(const std::vector<std::string_view>
 
 }  // namespace
 
-std::variant<Script, ScriptError> ParseScript(std::string_view text) {
-  if (text.size() > kMaxScriptBytes) {
+std::variant<Script, ScriptError> ParseScript(std::string_view bytes) {
+  if (bytes.size() > kMaxScriptBytes) {
     return ScriptError{0, Limit(st::kScriptTooLarge, kMaxScriptBytes, st::kScriptTooLargeUnit)};
   }
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  UserFileLines lines(bytes);
   Script script;
   int number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
+  std::string_view raw;
+  while (lines.Next(raw)) {
     ++number;
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (auto fault = LineFault(line)) return ScriptError{number, std::move(*fault)};
+    // The limit counts the bytes as written: a line of Windows-1250 accents
+    // grows as UTF-8, and is held to the limit of the file's other lines.
+    if (raw.size() > kMaxScriptLineBytes) {
+      return ScriptError{number,
+                         Limit(st::kLineTooLong, kMaxScriptLineBytes, st::kLineTooLongUnit)};
+    }
+    const std::string line = lines.Text(raw);
+    if (auto fault = ControlCharacterIn(line)) return ScriptError{number, std::move(*fault)};
 
     std::vector<std::string_view> words = SplitWords(line);
     for (std::size_t i = 0; i < words.size(); ++i) {

@@ -22,9 +22,10 @@
 // NAME, PATH and TEXT are one word, or between double quotes with blanks
 // in them; limits are integers or decimals with "." or ",".
 //
-// UTF-8 text with CR LF or LF line ends; a byte-order mark at the start is
-// skipped. Whatever the input, parsing costs memory and time in proportion
-// to at most kMaxScriptBytes.
+// Text as an editor writes it (core/user_file_text): UTF-8, a byte-order
+// mark at the start skipped, or Windows-1250; lines end in LF, CR LF or CR
+// alone. The limits count the bytes as written. Whatever the input,
+// parsing costs memory and time in proportion to at most kMaxScriptBytes.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -114,7 +115,7 @@ inline constexpr std::int64_t kMaxQuestionSeconds = 3600;
 inline constexpr const char* kUnits[] = {"mV",  "V",   "mA",     "A",  "dBm", "dB", "Hz",
                                          "kHz", "MHz", "counts", "°C", "%",   "s",  "ms"};
 
-std::variant<Script, ScriptError> ParseScript(std::string_view text);
+std::variant<Script, ScriptError> ParseScript(std::string_view bytes);
 
 // As the operator reads it: "3. sor: ..." (the message alone for line 0).
 std::string ErrorText(const ScriptError& error);

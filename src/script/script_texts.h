@@ -57,9 +57,7 @@ inline constexpr const char* kTooManySteps = "túl sok lépés: a szkriptben leg
 inline constexpr const char* kTooManyStepsUnit = " lépés lehet.";
 inline constexpr const char* kEmptyScript =
     "A szkript üres: nincs benne egyetlen parancs vagy várakozás sem.";
-inline constexpr const char* kNotUtf8 = "a sor nem érvényes UTF-8 szöveg.";
 inline constexpr const char* kControlCharacter = "a sor vezérlőkaraktert tartalmaz: ";
-inline constexpr const char* kLoneCr = "magában álló CR karakter; a sorvég CR LF vagy LF lehet.";
 inline constexpr const char* kWaitWord = "wait";
 inline constexpr const char* kWaitMissing = "wait: hiányzik az idő; ";
 inline constexpr const char* kWaitBad = " nem jó idő; ";

@@ -163,7 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
                   in.options.devices = "pad.csv";
                   in.files["pad.csv"] = "link,address,label\ntcp:h:1,300,x\n";
                 },
-                "pad.csv: 2. sor"}),
+                "pad.csv: 2. sor"},
+        // Found after the parser, before any link opens.
+        Refused{"oneDeviceOnTwoRows",
+                [](Inputs& in) {
+                  in.options.tcp.reset();
+                  in.options.address.reset();
+                  in.options.devices = "pad.csv";
+                  in.files["pad.csv"] =
+                      "link;address;label\ntcp:localhost:1;1;a\ntcp:127.0.0.1:1;2;b\n";
+                },
+                "pad.csv: 3. sor: ugyanazt az eszközt éri el, mint egy korábbi sor (2. sor: "}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(CtlSetup, AScriptBecomesStepsWithTheirLinesAndChecks) {

@@ -9,6 +9,8 @@
 namespace zmt::ctl {
 namespace {
 
+const std::string kHeader = "link,address,label\n";
+
 TEST(DevicesFile, RowsBecomeDevicesWithTheirLinkAddressAndLabel) {
   const auto parsed = ParseDevicesFile(
       "\xEF\xBB\xBFLink,Address,Label\r\n"
@@ -50,6 +52,61 @@ TEST(DevicesFile, EveryLineEndIsOneWhereverItIsCut) {
   }
 }
 
+// As a spreadsheet saves it: the separator the header has, the encoding the
+// whole file has. Windows-1250 bytes are written as escapes: \xF5 "ő",
+// \xFB "ű", \xE1 "á", \xF3 "ó".
+struct SavedFile {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> labels;
+};
+
+void PrintTo(const SavedFile& row, std::ostream* os) { *os << row.name; }
+
+class SavedDevicesFiles : public ::testing::TestWithParam<SavedFile> {};
+
+TEST_P(SavedDevicesFiles, ReadWithTheirSeparatorAndEncoding) {
+  const auto parsed = ParseDevicesFile(GetParam().bytes, SerialDevices());
+  ASSERT_TRUE(std::holds_alternative<std::vector<DeviceEntry>>(parsed))
+      << std::get<DevicesFileError>(parsed).message;
+  std::vector<std::string> labels;
+  for (const DeviceEntry& device : std::get<std::vector<DeviceEntry>>(parsed)) {
+    labels.push_back(device.label);
+  }
+  EXPECT_EQ(labels, GetParam().labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SavedDevicesFiles,
+    ::testing::Values(SavedFile{"semicolonsWindows1250CrLf",
+                                "Link;Address;Label\r\n"
+                                "tcp:h:1;1;H\xFBt\xF5, bal\r\n"
+                                "tcp:h:2;$0A;\"Sz\xE1r\xEDt\xF3; \"\"fels\xF5\"\"\"\r\n",
+                                {"Hűtő, bal", "Szárító; \"felső\""}},
+                      SavedFile{"quotedSemicolonHeader",
+                                "\"link\";\"address\";\"label\"\ntcp:h:1;1;a,b\n",
+                                {"a,b"}},
+                      SavedFile{"utf8WithMarkAndSemicolons",
+                                "\xEF\xBB\xBFlink;address;label\r\ntcp:h:1;1;Hűtő\r\n",
+                                {"Hűtő"}},
+                      // "ő" in UTF-8 is C5 91, which Windows-1250 would read as "Ĺ‘".
+                      SavedFile{"utf8StaysUtf8", "link,address,label\ntcp:h:1,1,Hűtő\n", {"Hűtő"}},
+                      // One byte that is no UTF-8 makes the whole file Windows-1250, the
+                      // rows before it too: a file has one encoding.
+                      SavedFile{"theWholeFileHasOneEncoding",
+                                "link,address,label\ntcp:h:1,1,\xC5\x91\ntcp:h:2,1,\xF5\n",
+                                {"Ĺ‘", "ő"}},
+                      // The line limit counts the bytes as saved: 1024 of them here,
+                      // 2038 as UTF-8.
+                      SavedFile{"aLineAtTheLimitInWindows1250",
+                                kHeader + "tcp:h:1,1," + std::string(1014, '\xF5') + "\n",
+                                {[] {
+                                  std::string label;
+                                  for (int i = 0; i < 1014; ++i) label += "ő";
+                                  return label;
+                                }()}}),
+    test_support::PrintedName());
+
 struct BadFile {
   std::string text;
   int line;
@@ -71,8 +128,6 @@ TEST_P(BadDevicesFiles, AreRefusedAtTheirLine) {
       << DescribeDevicesFileError(error);
 }
 
-const std::string kHeader = "link,address,label\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Table, BadDevicesFiles,
     ::testing::Values(BadFile{"", 0, "fejléc"}, BadFile{kHeader, 0, "nincs eszköz"},
@@ -91,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{kHeader + "tcp:h:1,1,\xC2\x9B"
                                         "31m\n",
                               2, "vezérlőkarakter"},
+                      // A byte Windows-1250 has no letter for reads as a C1 control.
+                      BadFile{kHeader + "tcp:h:1,1,a\x90P\n", 2, "vezérlőkarakter"},
+                      // The header's separator is the file's.
+                      BadFile{"link;address;label\ntcp:h:1,1,x\n", 2, "három mező"},
+                      BadFile{"link;address,label\n", 1, "link;address;label"},
                       BadFile{kHeader + std::string(kMaxDevicesFileBytes, '\n'), 0, "nagyobb"}),
     test_support::PrintedName());
 

@@ -446,6 +446,47 @@ class ZmtctlProcess : public QObject {
     QCOMPARE(run.Verdicts(), (QStringList{"service-in ok", "command ok", "service-out ok"}));
   }
 
+  // As a Hungarian spreadsheet and a Windows editor save them: semicolons,
+  // CR LF and Windows-1250 (\xFB "ű", \xF5 "ő", \xE1 "á", \xED "í", \xF3 "ó",
+  // \xE9 "é").
+  void aBenchSavedInWindows1250ReadsInEveryOutput() {
+    TempDir dir;
+    Simulator sim;
+    const std::string devices =
+        dir.Write("pad.csv", "link;address;label\r\ntcp:127.0.0.1:" + sim.Port() +
+                                 ";0;\"H\xFBt\xF5; fels\xF5\"\r\n");
+    const std::string script =
+        dir.Write("plan.zmt", "plan \"Sz\xE1r\xEDt\xF3 ellen\xF5rz\xE9s\"\r\nGP\r\nVER\r\n");
+    const QString report = QString::fromStdString(dir.Path("report.xml"));
+    const QString history = QString::fromStdString(dir.Path("history.sqlite3"));
+    Zmtctl run(dir, {"--devices", QString::fromStdString(devices), "--json", "--script",
+                     QString::fromStdString(script), "--junit", report, "--history", history});
+    QVERIFY(run.Finish());
+    QVERIFY2(run.ExitCode() == 0, run.Err().constData());
+    const QString label = QString::fromUtf8("Hűtő; felső");
+    const QList<QJsonObject> records = run.Records();
+    QVERIFY(!records.isEmpty());
+    for (const QJsonObject& r : records) QCOMPARE(r["label"].toString(), label);
+    const QList<QJsonObject> verdicts = run.VerdictDocuments();
+    QCOMPARE(verdicts.size(), 1);
+    QCOMPARE(verdicts[0]["label"].toString(), label);
+    QCOMPARE(verdicts[0]["plan"].toString(), QString::fromUtf8("Szárító ellenőrzés"));
+    QVERIFY2(QString::fromUtf8(run.Err()).contains(label), run.Err().constData());  // summary
+    QString problem;
+    const QList<JunitSuite> suites = ReadJunit(report, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(suites.size(), 1);
+    QCOMPARE(suites[0].properties["label"], label);
+    QProcess stored;
+    stored.start(QStringLiteral(ZMTCTL_PATH),
+                 {"history", "--since", "today", "--json", "--history", history, "--settings",
+                  QString::fromStdString(dir.Path("zmtteszt.ini"))});
+    QVERIFY(stored.waitForFinished(30000));
+    const QList<QByteArray> runs = stored.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(runs[0]).object()["label"].toString(), label);
+  }
+
   void aSerialPathThatIsNotThereIsNamedAsGiven() {
     TempDir dir;
     Zmtctl run(dir,
@@ -910,7 +951,8 @@ class ZmtctlProcess : public QObject {
 
   // Bytes Windows-1250 has no letter for (0x81 0x83 0x88 0x90 0x98) read as
   // C1 controls, U+0090 being DCS: no form writes one to a terminal, and
-  // raw_hex keeps the bytes. A label's byte that is no UTF-8 neither.
+  // raw_hex keeps the bytes. A label's byte that is no UTF-8 makes the
+  // devices file Windows-1250, where 0x9B, CSI's 8-bit byte, is "›".
   void noC1ControlReachesATerminal_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QByteArray>("shown");
@@ -944,7 +986,7 @@ class ZmtctlProcess : public QObject {
     QCOMPARE(run.ExitCode(), 0);
     const QByteArray out = run.Out() + run.Err();
     QVERIFY2(out.contains(shown), out.constData());
-    QVERIFY2(out.contains("a\xEF\xBF\xBD"
+    QVERIFY2(out.contains("a\xE2\x80\xBA"
                           "b"),
              out.constData());  // the label, in the summary
     for (int i = 0; i + 1 < out.size(); ++i) {

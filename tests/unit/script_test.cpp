@@ -88,7 +88,6 @@ TEST(Script, ErrorsNameTheirLine) {
       {"wait 86400001", 1, "wait: „86400001” nem jó idő; " + waitWanted},
       {"wait 1s", 1, "wait: „1s” nem jó idő; " + waitWanted},
       {"wait 5 6", 1, "wait: az idő után nem állhat más: „6”."},
-      {"GP\r\nGP\rGP\r\n", 2, "magában álló CR karakter; a sorvég CR LF vagy LF lehet."},
       {"GP\x1B[2J", 1, "a sor vezérlőkaraktert tartalmaz: 0x1B."},
       {"GP\n# \x7F", 2, "a sor vezérlőkaraktert tartalmaz: 0x7F."},
       {"GP\nADR \xC2\x9B"
@@ -96,8 +95,8 @@ TEST(Script, ErrorsNameTheirLine) {
        2, "a sor vezérlőkaraktert tartalmaz: U+009B."},  // CSI
       {"# \xC2\x85", 1, "a sor vezérlőkaraktert tartalmaz: U+0085."},
       {std::string("GP\n\0", 4), 2, "a sor vezérlőkaraktert tartalmaz: 0x00."},
-      {"GP\nVER expect \xE1rv\xEDz", 2, "a sor nem érvényes UTF-8 szöveg."},
-      {"# \xC0\xAF", 1, "a sor nem érvényes UTF-8 szöveg."},  // overlong "/"
+      // Bytes Windows-1250 has no letter for read as C1 controls.
+      {"GP\n# \xE1\x90", 2, "a sor vezérlőkaraktert tartalmaz: U+0090."},
       {"", 0, "A szkript üres: nincs benne egyetlen parancs vagy várakozás sem."},
       {"\xEF\xBB\xBF", 0, "A szkript üres: "},
       {"# only a comment\r\n\r\n", 0, "A szkript üres: "},
@@ -107,6 +106,43 @@ TEST(Script, ErrorsNameTheirLine) {
     const ScriptError error = Error(ParseScript(c.text));
     EXPECT_EQ(error.line, c.line);
     EXPECT_TRUE(error.message.starts_with(c.message)) << error.message;
+  }
+}
+
+// A plan as a Windows editor saves it; its texts reach the operator and the
+// records as UTF-8. Windows-1250 bytes as escapes: \xC1 "Á", \xE1 "á",
+// \xED "í", \xFB "ű", \xF5 "ő".
+const std::string kWindows1250Plan =
+    "plan \xC1rv\xEDzt\xFBr\xF5\r\n"
+    "ask yesno \"Vil\xE1g\xEDt a LED?\"\r\n"
+    "VER expect \xE1rv\xEDz\r\n";
+
+TEST(Script, ReadsAsAWindowsEditorSavedIt) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"windows1250CrLf", kWindows1250Plan},
+      {"utf8WithMark",
+       "\xEF\xBB\xBFplan Árvíztűrő\r\nask yesno \"Világít a LED?\"\r\nVER expect árvíz\r\n"},
+      // CR alone ends a line, as in the devices and the settings file.
+      {"loneCr",
+       "plan \xC1rv\xEDzt\xFBr\xF5\rask yesno \"Vil\xE1g\xEDt a LED?\"\rVER expect \xE1rv\xEDz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = ParseScript(c.bytes);
+    ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << ErrorText(Error(parsed));
+    const Script& script = std::get<Script>(parsed);
+    EXPECT_EQ(script.name, "Árvíztűrő");
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[0].line, 2);
+    ASSERT_TRUE(std::holds_alternative<AskStep>(script.steps[0].what));
+    EXPECT_EQ(std::get<AskStep>(script.steps[0].what).question, "Világít a LED?");
+    EXPECT_EQ(script.steps[1].line, 3);
+    ASSERT_TRUE(std::holds_alternative<CommandStep>(script.steps[1].what));
+    EXPECT_EQ(std::get<CommandStep>(script.steps[1].what).expect->written, "árvíz");
   }
 }
 
@@ -120,6 +156,9 @@ TEST(Script, TheOperatorReadsTheLineBeforeTheMessage) {
 TEST(ScriptLimits, LineLengthCountsTheLineWithoutItsEnd) {
   const std::string longest = "GP" + std::string(kMaxScriptLineBytes - 2, ' ');
   EXPECT_EQ(Steps(ParseScript(longest + "\r\nGP")), (std::vector<std::string>{"1 :GP;", "2 :GP;"}));
+  // Counted as written: 1022 accents are 2044 bytes of UTF-8.
+  EXPECT_EQ(Steps(ParseScript("# " + std::string(kMaxScriptLineBytes - 2, '\xF5') + "\rGP")),
+            std::vector<std::string>{"2 :GP;"});
   const ScriptError error = Error(ParseScript("GP\n" + longest + " \nGP"));
   EXPECT_EQ(ErrorText(error),
             "2. sor: a sor túl hosszú: legfeljebb 1024 bájt lehet (a sorvég nélkül).");
@@ -136,11 +175,11 @@ TEST(ScriptLimits, StepsUpToTheLimit) {
             "10002. sor: túl sok lépés: a szkriptben legfeljebb 10000 lépés lehet.");
 }
 
-// Comment lines up to exactly `size` bytes, the byte-order mark included,
-// with one command in the middle.
-std::string ScriptOfSize(std::size_t size) {
+// Comment lines of `fill` up to exactly `size` bytes, the byte-order mark
+// included, with one command in the middle.
+std::string ScriptOfSize(std::size_t size, char fill = 'x') {
   std::string text = "\xEF\xBB\xBFGP\n";
-  const std::string comment = "#" + std::string(1000, 'x') + "\n";
+  const std::string comment = "#" + std::string(1000, fill) + "\n";
   while (text.size() + comment.size() <= size) text += comment;
   text += std::string(size - text.size(), ' ');
   return text;
@@ -163,8 +202,18 @@ TEST(ScriptLimits, SizeUpToTheLimitWhetherWholeOrReadInPieces) {
   EXPECT_EQ(Error(pieces.Parse()), tooLarge);
 }
 
+TEST(ScriptLimits, TheSizeLimitCountsTheBytesAsSaved) {
+  // Windows-1250 accents, two bytes each as UTF-8: the script is neither
+  // refused for what it grows to nor let past the limit.
+  const std::string largest = ScriptOfSize(kMaxScriptBytes, '\xF5');
+  EXPECT_EQ(Steps(ParseScript(largest)), std::vector<std::string>{"1 :GP;"});
+  EXPECT_EQ(Error(ParseScript(largest + " ")).message,
+            "A szkript túl nagy: legfeljebb 1048576 bájt lehet.");
+}
+
 TEST(ScriptText, EverySplitGivesTheSameResult) {
-  for (const std::string& text : {kScript, std::string("GP\r\nCH 99\r\n")}) {
+  for (const std::string& text :
+       {kScript, std::string("GP\r\nCH 99\r\n"), kWindows1250Plan, std::string("GP\rGP\r")}) {
     const auto whole = ParseScript(text);
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
       ScriptText pieces;
