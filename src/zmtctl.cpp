@@ -302,8 +302,12 @@ int main(int argc, char** argv) {
     // What waits goes to the factory's server now; one that cannot be
     // reached leaves it waiting for the next run or `history --sync`, and
     // the devices' verdicts stand either way.
+    // Ctrl-C, here or during the run, ends the delivery too: the operator
+    // who asked to stop is not held until the server has everything.
     if (historyServer && history.Outbox()) {
-      zmt::ctl::SyncHistory(*history.Outbox(), *historyServer, stderr);
+      zmt::history::ServerLimits limits;
+      limits.stopped = [] { return zmt::end_signals::Received() != 0; };
+      zmt::ctl::SyncHistory(*history.Outbox(), *historyServer, stderr, limits);
     }
   }
   if (const int signal = zmt::end_signals::Received()) zmt::end_signals::EndBy(signal);

@@ -40,16 +40,18 @@ struct Delivery {
   std::size_t delivered = 0;
 };
 
-Delivery Deliver(history::Outbox& outbox, const std::string& server, std::FILE* err) {
-  const history::DeliveryReport report = history::DeliverWaiting(outbox, server);
+Delivery Deliver(history::Outbox& outbox, const std::string& server, std::FILE* err,
+                 const history::ServerLimits& limits = {}) {
+  const history::DeliveryReport report = history::DeliverWaiting(outbox, server, limits);
   if (report.failure) std::fprintf(err, "%s%s\n", texts::kProgram, report.failure->c_str());
   return {!report.failure, report.delivered};
 }
 
 }  // namespace
 
-bool SyncHistory(history::Outbox& outbox, const std::string& server, std::FILE* err) {
-  return Deliver(outbox, server, err).complete;
+bool SyncHistory(history::Outbox& outbox, const std::string& server, std::FILE* err,
+                 const history::ServerLimits& limits) {
+  return Deliver(outbox, server, err, limits).complete;
 }
 
 int HistorySyncCommand(history::Outbox& outbox, const std::optional<std::string>& server,

@@ -10,6 +10,7 @@
 
 #include "ctl/ctl_options.h"
 #include "history/outbox.h"
+#include "history/server_connection.h"
 
 namespace zmt {
 class IniDocument;
@@ -39,7 +40,8 @@ std::variant<std::optional<std::string>, UsageError> ChooseHistoryServer(
 
 // Delivers what waits in `outbox`, then says in one line on `err` why runs
 // were left waiting, when any was. True when none is left.
-bool SyncHistory(history::Outbox& outbox, const std::string& server, std::FILE* err);
+bool SyncHistory(history::Outbox& outbox, const std::string& server, std::FILE* err,
+                 const history::ServerLimits& limits = {});
 
 // `zmtctl history --sync`: 0 when nothing waits any more (and how many runs
 // went, on `out`), kExitServerUnavailable when runs still wait, kExitUsage

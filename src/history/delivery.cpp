@@ -29,15 +29,31 @@ std::string DeliveryFailureLine(const ServerFailure& failure, std::size_t waitin
 
 namespace {
 
+bool Stopped(const ServerLimits& limits) { return limits.stopped && limits.stopped(); }
+
+std::string InterruptedLine(std::size_t waiting) {
+  return std::string(server_texts::kInterrupted) + "; " +
+         DecimalText64(static_cast<std::int64_t>(waiting)) + server_texts::kWaiting;
+}
+
+// A wait cut short by the operator is no fault of the server's: the line
+// says who ended it.
+std::string FailureLine(const ServerFailure& failure, const ServerLimits& limits,
+                        std::size_t waiting) {
+  return Stopped(limits) ? InterruptedLine(waiting) : DeliveryFailureLine(failure, waiting);
+}
+
 void Deliver(Outbox& outbox, const std::string& serverUri, const ServerLimits& limits,
              std::size_t batch, DeliveryReport& report) {
   auto runs = outbox.Waiting(batch);
   // Nothing to hand over: the server is not even asked, so a bench with
   // nothing waiting never waits on it.
   if (runs.empty()) return;
+  const auto interrupted = [&] { report.failure = InterruptedLine(outbox.WaitingCount()); };
+  if (Stopped(limits)) return interrupted();
   auto opened = PostgresHistory::Open(serverUri, limits);
   if (auto* failure = std::get_if<ServerFailure>(&opened)) {
-    report.failure = DeliveryFailureLine(*failure, outbox.WaitingCount());
+    report.failure = FailureLine(*failure, limits, outbox.WaitingCount());
     return;
   }
   PostgresHistory& server = *std::get<std::unique_ptr<PostgresHistory>>(opened);
@@ -51,8 +67,9 @@ void Deliver(Outbox& outbox, const std::string& serverUri, const ServerLimits& l
     return false;
   };
   while (!runs.empty() && !offeredAgain(runs)) {
+    if (Stopped(limits)) return interrupted();
     if (auto failure = server.Deliver(runs)) {
-      report.failure = DeliveryFailureLine(*failure, outbox.WaitingCount());
+      report.failure = FailureLine(*failure, limits, outbox.WaitingCount());
       return;
     }
     std::vector<std::int64_t> ids;

@@ -22,6 +22,8 @@ struct DeliveryReport {
   std::optional<std::string> failure;
 };
 
+// Once `limits.stopped` says so, no further batch is sent and the wait on
+// the server ends; what the server committed is marked, the rest waits.
 DeliveryReport DeliverWaiting(Outbox& outbox, const std::string& serverUri,
                               const ServerLimits& limits = {}, std::size_t batch = kDeliveryBatch);
 

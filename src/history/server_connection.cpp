@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 
 #include "core/integer_text.h"
 #include "core/utf8.h"
@@ -50,14 +52,19 @@ std::string ServerPlace(const std::string& uri) {
       false);
 }
 
-// Until the connection's socket is ready for `events`; false at the deadline.
-bool Await(PGconn* connection, short events, Clock::time_point deadline) {
+// Until the connection's socket is ready for `events`; false at the
+// deadline, or once `stopped` says so. A signal need not interrupt the poll
+// (another thread may take it), so the wait is cut into slices that look.
+bool Await(PGconn* connection, short events, Clock::time_point deadline,
+           const std::function<bool()>& stopped) {
   const int socket = PQsocket(connection);
   if (socket < 0) return true;  // libpq tells what is wrong at its next call
   for (;;) {
-    const auto left =
+    if (stopped && stopped()) return false;
+    auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
+    if (stopped) left = std::min<std::int64_t>(left, kStopLatency.count());
     pollfd ready{socket, events, 0};
     const int count = ::poll(&ready, 1, static_cast<int>(left < INT_MAX ? left : INT_MAX));
     if (count > 0 || (count < 0 && errno != EINTR)) return true;
@@ -148,7 +155,7 @@ std::variant<std::unique_ptr<ServerConnection>, ServerFailure> ServerConnection:
       return ServerFailure{ServerFailure::Kind::Unreachable,
                            connection->where_ + ": " + ReasonLine(PQerrorMessage(raw))};
     }
-    if (!Await(raw, state == PGRES_POLLING_WRITING ? POLLOUT : POLLIN, deadline)) {
+    if (!Await(raw, state == PGRES_POLLING_WRITING ? POLLOUT : POLLIN, deadline, limits.stopped)) {
       return ServerFailure{
           ServerFailure::Kind::Unreachable,
           connection->where_ + ": " + server_texts::kNoAnswerWithin + Seconds(limits.connect)};
@@ -192,14 +199,14 @@ std::variant<ServerRows, ServerFailure> ServerConnection::Run(const std::string&
     const int flushed = PQflush(connection_);
     if (flushed == 0) break;
     if (flushed < 0) return Failed(ReasonLine(PQerrorMessage(connection_)));
-    if (!Await(connection_, POLLIN | POLLOUT, deadline)) return timedOut();
+    if (!Await(connection_, POLLIN | POLLOUT, deadline, limits_.stopped)) return timedOut();
     if (PQconsumeInput(connection_) != 1) return Failed(ReasonLine(PQerrorMessage(connection_)));
   }
   ServerRows rows;
   std::optional<ServerFailure> failure;
   for (;;) {
     while (PQisBusy(connection_) != 0) {
-      if (!Await(connection_, POLLIN, deadline)) return timedOut();
+      if (!Await(connection_, POLLIN, deadline, limits_.stopped)) return timedOut();
       if (PQconsumeInput(connection_) != 1) return Failed(ReasonLine(PQerrorMessage(connection_)));
     }
     PGresult* result = PQgetResult(connection_);

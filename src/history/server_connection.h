@@ -6,6 +6,7 @@
 // stopped answering altogether. A bench waits no longer than these.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +20,13 @@ namespace zmt::history {
 struct ServerLimits {
   std::chrono::milliseconds connect{5000};
   std::chrono::milliseconds statement{30000};
+  // The operator asked the program to end (Ctrl-C): a wait on the server
+  // ends within kStopLatency as it would at its deadline, rather than
+  // holding the operator for the rest of it.
+  std::function<bool()> stopped = nullptr;
 };
+
+inline constexpr std::chrono::milliseconds kStopLatency{100};
 
 // Why the server did not take what it was given.
 struct ServerFailure {

@@ -10,6 +10,8 @@ inline constexpr const char* kNewerSchemaEnd =
     "), mint amit ez a zmtctl ismer (1); frissítse a zmtctl-t";
 inline constexpr const char* kUnknownSchema =
     "a gyári szerver adatbázisában ismeretlen a változat jelölése (";
+inline constexpr const char* kInterrupted =
+    "a kézbesítés megszakítva, ahogy kérte (Ctrl-C vagy leállító jel)";
 inline constexpr const char* kWaiting = " futás vár kézbesítésre; zmtctl history --sync küldi el";
 inline constexpr const char* kClosed = "a kapcsolat egy válasz nélkül maradt kérés után bezárult";
 inline constexpr const char* kNoAnswerWithin = "nem válaszolt ennyi másodpercen belül: ";

@@ -6,6 +6,7 @@
 // delivering to a factory server that is stopped while a run waits for the
 // operator.
 #include <libpq-fe.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <QXmlStreamReader>
 #include <functional>
 
+#include "support/mute_listener.h"
 #include "support/simulator.h"
 #include "support/temp_dir.h"
 
@@ -84,6 +86,8 @@ class Station {
     return ended;
   }
   int ExitCode() const { return process_.exitCode(); }
+  bool EndedBySignal() const { return process_.exitStatus() == QProcess::CrashExit; }
+  void Signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
   const QByteArray& Out() const { return out_; }
   const QString& Err() const { return err_; }
   // Each prompt as "link|question", in the order asked.
@@ -363,6 +367,29 @@ class CommissioningProcess : public QObject {
     QCOMPARE(ServerCount("SELECT count(DISTINCT identifier) FROM runs"), 8L);
     QCOMPARE(ServerCount("SELECT count(*) FROM runs WHERE outcome = 'fail'"), 2L);
     QCOMPARE(ServerCount("SELECT count(*) FROM measurements"), 40L);
+  }
+
+  // Ctrl-C while the runs go to a server that never answers ends the
+  // delivery at once; the runs wait on the bench, and the line says the
+  // operator stopped it rather than that the server is unreachable.
+  void ctrlCEndsADeliveryToAServerThatNeverAnswers() {
+    TempDir dir;
+    Bench bench;
+    const zmt::test_support::MuteListener mute;
+    Prepare(dir, bench, "postgresql://127.0.0.1:" + std::to_string(mute.Port()) + "/zmt");
+    Station run(
+        dir,
+        {"--tcp", "127.0.0.1:" + QString::number(bench.healthy.PortOf(0)), "--address", "0", "VER"},
+        bench.BrokenLink());
+    QVERIFY(QTest::qWaitFor([&] { return mute.Knocked(0); }, 30000));
+    run.Signal(SIGINT);
+    QVERIFY(run.Finish());
+    QVERIFY(run.EndedBySignal());
+    QVERIFY2(run.Err().contains("zmtctl: a kézbesítés megszakítva, ahogy kérte (Ctrl-C vagy "
+                                "leállító jel); 1 futás vár kézbesítésre; zmtctl history --sync "
+                                "küldi el\n"),
+             qPrintable(run.Err()));
+    QVERIFY2(!run.Err().contains("nem érhető el"), qPrintable(run.Err()));
   }
 };
 

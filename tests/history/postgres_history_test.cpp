@@ -3,11 +3,8 @@
 // again where a case needs it.
 #include "history/postgres_history.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,12 +14,14 @@
 #include "history/memory_outbox.h"
 #include "history/server_connection.h"
 #include "record/record_format.h"
+#include "support/mute_listener.h"
 #include "support/temp_dir.h"
 
 namespace zmt::history {
 namespace {
 
 using test_support::MemoryOutbox;
+using test_support::MuteListener;
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -321,29 +320,6 @@ TEST(ServerHistory, NothingWaitingAsksNoServer) {
   EXPECT_EQ(report.delivered, 0u);
 }
 
-// A loopback port whose listener takes connections into its queue and never
-// says a word, as a hung server does.
-class MuteListener {
- public:
-  MuteListener() {
-    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length);
-    ::listen(socket_, 4);
-    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~MuteListener() { ::close(socket_); }
-  int Port() const { return port_; }
-
- private:
-  int socket_ = -1;
-  int port_ = 0;
-};
-
 // A loopback port nobody listens on: one just given up.
 int FreePort() {
   MuteListener taken;
@@ -370,6 +346,56 @@ TEST(ServerHistory, AServerWhereNothingAnswersEndsTheDeliveryWithinTheBound) {
         << *report.failure;
     EXPECT_EQ(outbox.WaitingCount(), 1u);
   }
+}
+
+constexpr const char* kInterruptedOneWaiting =
+    "a kézbesítés megszakítva, ahogy kérte (Ctrl-C vagy leállító jel); 1 futás vár kézbesítésre; "
+    "zmtctl history --sync küldi el";
+
+// A stop asked for while the server keeps silent ends the wait. Were it
+// heard only between batches, this delivery would wait out its hour and the
+// test's time limit would fail it.
+TEST(ServerHistory, AStopEndsTheWaitOnAServerThatNeverAnswers) {
+  const MuteListener mute;
+  MemoryOutbox outbox;
+  outbox.Add(SampleRun(1));
+  ServerLimits limits{std::chrono::hours(1), std::chrono::hours(1)};
+  int asked = 0;
+  limits.stopped = [&asked] { return ++asked > 3; };
+  const DeliveryReport report = DeliverWaiting(
+      outbox, "postgresql://127.0.0.1:" + std::to_string(mute.Port()) + "/postgres", limits);
+  ASSERT_TRUE(report.failure);
+  EXPECT_EQ(*report.failure, kInterruptedOneWaiting);
+  EXPECT_EQ(outbox.WaitingCount(), 1u);
+}
+
+// Stopped between batches: what the server committed is marked, the rest
+// waits, and the line says who ended it rather than blaming the server.
+TEST(ServerHistory, AStopBetweenBatchesKeepsTheRestWaiting) {
+  const std::string uri = FreshDatabase();
+  MemoryOutbox outbox;
+  for (int n = 1; n <= 3; ++n) outbox.Add(SampleRun(n));
+  bool stop = false;
+  outbox.afterMark = [&stop] { stop = true; };
+  ServerLimits limits;
+  limits.stopped = [&stop] { return stop; };
+  const DeliveryReport report = DeliverWaiting(outbox, uri, limits, 1);
+  EXPECT_EQ(report.delivered, 1u);
+  ASSERT_TRUE(report.failure);
+  EXPECT_TRUE(report.failure->starts_with("a kézbesítés megszakítva")) << *report.failure;
+  EXPECT_TRUE(
+      report.failure->ends_with("; 2 futás vár kézbesítésre; zmtctl history --sync küldi el"))
+      << *report.failure;
+  EXPECT_EQ(outbox.WaitingCount(), 2u);
+  EXPECT_EQ(Count(uri, "runs"), "1");
+
+  // Asked to stop before it began: the server is not even asked.
+  MemoryOutbox untouched;
+  untouched.Add(SampleRun(4));
+  const DeliveryReport before = DeliverWaiting(untouched, uri, limits, 1);
+  ASSERT_TRUE(before.failure);
+  EXPECT_EQ(*before.failure, kInterruptedOneWaiting);
+  EXPECT_EQ(Count(uri, "runs"), "1");
 }
 
 TEST(ServerConnection, AStatementPastItsBoundIsEndedByTheServer) {
