@@ -103,7 +103,8 @@ std::string NumberText(double value, bool comma) {
 
 std::string MeasurementLine(const Measurement& m) {
   std::string line = "    " + Shown(m.name) + ": ";
-  line += m.value ? NumberText(*m.value, true) : htexts::kNoValue;
+  const auto answer = YesNoText(m);
+  line += answer ? *answer : m.value ? NumberText(*m.value, true) : htexts::kNoValue;
   if (!m.unit.empty()) line += " " + Shown(m.unit);
   if (m.low || m.high) {
     line += " (" + (m.low ? NumberText(*m.low, true) : "") + ".." +

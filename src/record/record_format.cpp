@@ -165,7 +165,17 @@ void AppendMeasurementJson(std::string& out, const Measurement& m) {
   out.append(",\"pass\":").append(std::to_string(m.pass)).append("}");
 }
 
+std::optional<std::string> YesNoText(const Measurement& m) {
+  // A value the operator typed always has its limits; an answer without
+  // them is a yes or a no.
+  if (m.source != MeasurementSource::Operator || m.low || m.high || !m.value) return std::nullopt;
+  if (*m.value == 1.0) return record_texts::kYes;
+  if (*m.value == 0.0) return record_texts::kNo;
+  return std::nullopt;
+}
+
 std::string MeasurementText(const Measurement& m) {
+  if (const auto answer = YesNoText(m)) return OneLine(m.name) + " " + *answer;
   std::string text = OneLine(m.name) + " " + NumberOrDash(m.value);
   if (!m.unit.empty()) text.append(" ").append(OneLine(m.unit));
   if (m.low || m.high) {

@@ -48,6 +48,11 @@ void AppendMeasurementJson(std::string& out, const Measurement& measurement);
 // "name value unit [low..high]" for a person; "-" where a value is missing.
 std::string MeasurementText(const Measurement& measurement);
 
+// The measured value as a person reads it: "igen" or "nem" for the answer to
+// a yes-or-no question (kept as 1 or 0, so that every measurement is a
+// number in the records and the databases), otherwise nothing.
+std::optional<std::string> YesNoText(const Measurement& measurement);
+
 // The answer's bytes as a record shows them: printable ASCII as it is, and
 // otherwise nothing (the hexadecimal form carries them).
 bool PrintableAscii(const std::string& bytes);

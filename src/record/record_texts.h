@@ -4,6 +4,9 @@ namespace zmt::record_texts {
 
 inline constexpr const char* kServiceRequest = "szervízmód kérés";
 inline constexpr const char* kLink = "kapcsolat";
+// The operator's answer to a yes-or-no question, as read back.
+inline constexpr const char* kYes = "igen";
+inline constexpr const char* kNo = "nem";
 // The window's record: the service request in place of its bytes (followed
 // by the machine address and ">"), and who closed the link.
 inline constexpr const char* kServiceRequestCaption = "<szervízmód kérés, gépcím ";

@@ -6,6 +6,7 @@
 #include "protocol/catalogue.h"
 #include "protocol/composer.h"
 #include "record/device_verdict.h"
+#include "record/record_texts.h"
 #include "run/device_run.h"
 #include "run/identifier_counter.h"
 #include "run/run_texts.h"
@@ -188,7 +189,7 @@ void DeviceRun::OnReply(OperatorReply reply) {
     // A yes or no has no limits to show.
     m.low.reset();
     m.high.reset();
-    record.expect = rt::kYes;
+    record.expect = record_texts::kYes;
   } else {
     record.expect = WithUnit(limits);
   }

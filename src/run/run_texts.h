@@ -33,7 +33,6 @@ inline constexpr const char* kReadBackCame = ", visszaolvasott ";
 inline constexpr const char* kCounterBusyTooLong =
     "az azonosítók számlálófájlját 30 másodperc alatt sem lehetett zárolni: egy másik folyamat "
     "tartja. Nézze meg, melyik, majd indítsa újra a futást; azonosító nem lett kiadva.";
-inline constexpr const char* kYes = "igen";
 inline constexpr const char* kLeaveUnanswered =
     " (N); az eszköz szervízmódban maradhatott: ellenőrizze, vagy kérjen tőle :NORM;-ot újra";
 inline constexpr const char* kCutLine =

@@ -101,6 +101,23 @@ TEST_F(HistoryCommand, ADevicesRunsOneLineEachWithTheirMeasurementsBelow) {
             "    4 további mérés nem fért a futás ítéletébe\n");
 }
 
+// Through the database and back, the operator's "no" is still read as the
+// word, not as the 0 it is kept as.
+TEST_F(HistoryCommand, AnOperatorsAnswerIsListedAsTheWord) {
+  DeviceVerdict v = Run("42", 1797375600000, Outcome::Fail, "pad-1");
+  Measurement led;
+  led.name = "Világít a LED?";
+  led.source = MeasurementSource::Operator;
+  led.value = 0;
+  led.outcome = Outcome::Fail;
+  v.measurements = {led};
+  Store(v);
+  const Said said = History({"42"});
+  EXPECT_EQ(said.status, 0) << said.err;
+  EXPECT_NE(said.out.find("\n    Világít a LED?: nem NEM FELELT MEG\n"), std::string::npos)
+      << said.out;
+}
+
 TEST_F(HistoryCommand, QueriesChooseByDayOutcomeAndStation) {
   const std::int64_t monday = 1797202800000, sunday = 1797116400000, today = 1797462000000;
   Store(Run("a", sunday + 20 * kHour, Outcome::Fail, "pad-1"));

@@ -183,6 +183,36 @@ TEST_F(RecordFormat, MaskedBytesAreStarsInRawHexAndRawIsNull) {
   EXPECT_NE(RecordCsvLine(r, At(0)).find(",,41****5A,"), std::string::npos);
 }
 
+// The answer to a yes-or-no question is kept as 1 or 0 and read as the
+// word; a number typed against limits, or read from the device, stays one.
+TEST(MeasurementText, AYesOrNoIsReadAsTheWordAndEveryOtherValueAsItsNumber) {
+  struct Row {
+    MeasurementSource source;
+    double value;
+    std::optional<double> low, high;
+    const char* unit;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {MeasurementSource::Operator, 0, {}, {}, "", "m nem"},
+      {MeasurementSource::Operator, 1, {}, {}, "", "m igen"},
+      {MeasurementSource::Operator, 1, 0.0, 1.0, "V", "m 1 V [0..1]"},
+      {MeasurementSource::Operator, 0, 0.0, {}, "", "m 0 [0..]"},
+      {MeasurementSource::Device, 0, {}, {}, "", "m 0"},
+      {MeasurementSource::Device, 1, {}, {}, "counts", "m 1 counts"},
+  };
+  for (const Row& row : rows) {
+    Measurement m;
+    m.name = "m";
+    m.source = row.source;
+    m.value = row.value;
+    m.low = row.low;
+    m.high = row.high;
+    m.unit = row.unit;
+    EXPECT_EQ(MeasurementText(m), row.expected);
+  }
+}
+
 TEST_F(RecordFormat, TextLineReadsAsTheOperatorSaysIt) {
   Record r = gp_;
   r.verdict = Verdict::Failed;
