@@ -1,6 +1,7 @@
 #include "core/integer_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -141,11 +142,16 @@ std::optional<double> TryReadDecimalFraction(std::string_view text) {
   return value == 0 ? 0.0 : value;  // "-0" reads as 0
 }
 
-std::string DecimalFractionText(double value) {
+std::optional<std::string> FiniteDecimalText(double value, char separator) {
+  if (!std::isfinite(value)) return std::nullopt;
   char buffer[64];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (error != std::errc()) return "?";
-  return std::string(buffer, end);
+  if (error != std::errc()) return std::nullopt;
+  std::string text(buffer, end);
+  for (char& c : text) c = c == '.' ? separator : c;
+  return text;
 }
+
+std::string DecimalFractionText(double value) { return FiniteDecimalText(value).value_or("?"); }
 
 }  // namespace zmt

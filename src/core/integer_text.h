@@ -38,7 +38,11 @@ std::string DecimalText64(std::int64_t value);
 // ("3300", "-2", "9,5", "0.25"). Nothing for any other text.
 std::optional<double> TryReadDecimalFraction(std::string_view text);
 // The shortest text that reads back as the same value, "." as separator
-// ("3300", "9.5").
+// ("3300", "9.5"); "?" for an infinity or NaN.
 std::string DecimalFractionText(double value);
+// The same with `separator` before the decimals ("9,5" for a Hungarian
+// reader); nothing for an infinity or NaN, which each form writes its own
+// way. Every number a person or a file is shown goes through here.
+std::optional<std::string> FiniteDecimalText(double value, char separator = '.');
 
 }  // namespace zmt

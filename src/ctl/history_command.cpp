@@ -1,12 +1,11 @@
 #include "ctl/history_command.h"
 
-#include <charconv>
-#include <cmath>
 #include <ctime>
 #include <map>
 #include <optional>
 
 #include "console/command_line.h"
+#include "core/integer_text.h"
 #include "core/utf8.h"
 #include "ctl/ctl_settings.h"
 #include "ctl/ctl_texts.h"
@@ -91,14 +90,7 @@ std::string LocalTimeText(std::int64_t ms) {
 // Shortest text that reads back as the same number; the operator's decimal
 // comma, as the window writes channels.
 std::string NumberText(double value, bool comma) {
-  if (!std::isfinite(value)) return comma ? "?" : "null";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  std::string out(text, result.ptr);
-  if (comma) {
-    for (char& c : out) c = c == '.' ? ',' : c;
-  }
-  return out;
+  return FiniteDecimalText(value, comma ? ',' : '.').value_or(comma ? "?" : "null");
 }
 
 std::string MeasurementLine(const Measurement& m) {

@@ -1,14 +1,13 @@
 #include "history/device_history.h"
 
-#include <charconv>
 #include <climits>
-#include <cmath>
 #include <ctime>
 
 #include "core/integer_text.h"
 #include "core/utf8.h"
 #include "history/history_reader.h"
 #include "history/history_texts.h"
+#include "record/record_format.h"
 
 namespace zmt::history {
 namespace {
@@ -64,14 +63,7 @@ std::string StartText(std::int64_t startMs) {
   return length == 0 ? "?" : std::string(text, length);
 }
 
-std::string ValueText(double value) {
-  if (!std::isfinite(value)) return "?";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  std::string out(text, result.ptr);
-  for (char& c : out) c = c == '.' ? ',' : c;
-  return out;
-}
+std::string ValueText(double value) { return FiniteDecimalText(value, ',').value_or("?"); }
 
 std::string LimitsText(const std::optional<double>& low, const std::optional<double>& high) {
   if (!low && !high) return "";
@@ -86,8 +78,12 @@ std::array<std::string, kRunColumnCount> RunCells(const DeviceVerdict& v) {
 std::array<std::string, kMeasurementColumnCount> MeasurementCells(const Measurement& m) {
   std::string outcome = OutcomeText(m.outcome);
   if (!m.detail.empty()) outcome += " – " + Shown(m.detail);
-  return {Shown(m.name), m.value ? ValueText(*m.value) : wt::kNoValue, Shown(m.unit),
-          LimitsText(m.low, m.high), outcome};
+  const auto answer = YesNoText(m);
+  return {Shown(m.name),
+          answer    ? *answer
+          : m.value ? ValueText(*m.value)
+                    : wt::kNoValue,
+          Shown(m.unit), LimitsText(m.low, m.high), outcome};
 }
 
 DeviceHistory ReadDeviceHistory(const std::optional<std::string>& path, std::string_view identifier,

@@ -1,10 +1,9 @@
 #include "record/record_format.h"
 
-#include <charconv>
-#include <cmath>
 #include <ctime>
 #include <string_view>
 
+#include "core/integer_text.h"
 #include "core/utf8.h"
 #include "record/device_verdict.h"
 #include "record/record_texts.h"
@@ -135,12 +134,7 @@ std::string CommandShown(const Record& record) {
   return record.command;
 }
 
-std::string NumberText(double value) {
-  if (!std::isfinite(value)) return "";
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
+std::string NumberText(double value) { return FiniteDecimalText(value).value_or(""); }
 
 const char* MeasurementSourceKey(MeasurementSource source) {
   return source == MeasurementSource::Operator ? "operator" : "device";

@@ -146,6 +146,14 @@ TEST_F(DeviceHistoryTest, CellsOfValuesAndLimits) {
   EXPECT_EQ(ValueText(1.0 / 0.0), "?");
   EXPECT_EQ(LimitsText(std::nullopt, 5.5), "..5,5");
   EXPECT_EQ(LimitsText(std::nullopt, std::nullopt), "");
+  // The operator's answer to a yes-or-no question, kept as 0.
+  Measurement led;
+  led.name = "Világít a LED?";
+  led.source = MeasurementSource::Operator;
+  led.value = 0;
+  led.outcome = Outcome::Fail;
+  EXPECT_EQ(MeasurementCells(led), (std::array<std::string, kMeasurementColumnCount>{
+                                       "Világít a LED?", "nem", "", "", "NEM FELELT MEG"}));
 }
 
 TEST_F(DeviceHistoryTest, ARunWithoutMeasurementsAndOneGoneSinceTheListWasRead) {
