@@ -10,6 +10,7 @@
 
 #include "core/integer_text.h"
 #include "core/utf8.h"
+#include "history/server_hosts.h"
 #include "history/server_texts.h"
 
 namespace zmt::history {
@@ -142,13 +143,29 @@ std::variant<std::unique_ptr<ServerConnection>, ServerFailure> ServerConnection:
   const std::string statementMs = DecimalText64(limits.statement.count());
   const std::string serverOptions = "-c statement_timeout=" + statementMs +
                                     " -c idle_in_transaction_session_timeout=" + statementMs;
-  const char* keys[] = {"dbname", "client_encoding", "options", "application_name", nullptr};
-  const char* values[] = {uri.c_str(), "UTF8", serverOptions.c_str(), "zmtctl", nullptr};
-  PGconn* raw = PQconnectStartParams(keys, values, 1);
+  std::vector<const char*> keys = {"dbname", "client_encoding", "options", "application_name"};
+  std::vector<const char*> values = {uri.c_str(), "UTF8", serverOptions.c_str(), "zmtctl"};
+  // The names are looked up within the connect's own bound.
+  const auto deadline = Clock::now() + limits.connect;
+  auto looked = LookUpServerHosts(uri, deadline, Seconds(limits.connect), limits.stopped);
+  if (const auto* why = std::get_if<std::string>(&looked)) {
+    return ServerFailure{ServerFailure::Kind::Unreachable, ServerPlace(uri) + ": " + *why};
+  }
+  const auto& addresses = std::get<std::optional<ServerHostKeys>>(looked);
+  if (addresses) {
+    keys.insert(keys.end(), {"host", "hostaddr"});
+    values.insert(values.end(), {addresses->host.c_str(), addresses->hostaddr.c_str()});
+    if (addresses->port) {
+      keys.push_back("port");
+      values.push_back(addresses->port->c_str());
+    }
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* raw = PQconnectStartParams(keys.data(), values.data(), 1);
   if (raw == nullptr) return ServerFailure{ServerFailure::Kind::Unreachable, ServerPlace(uri)};
   std::unique_ptr<ServerConnection> connection(new ServerConnection(raw, ServerPlace(uri), limits));
 
-  const auto deadline = Clock::now() + limits.connect;
   PostgresPollingStatusType state = PGRES_POLLING_WRITING;
   while (state != PGRES_POLLING_OK) {
     if (state == PGRES_POLLING_FAILED || PQstatus(raw) == CONNECTION_BAD) {

@@ -15,6 +15,11 @@ inline constexpr const char* kInterrupted =
 inline constexpr const char* kWaiting = " futás vár kézbesítésre; zmtctl history --sync küldi el";
 inline constexpr const char* kClosed = "a kapcsolat egy válasz nélkül maradt kérés után bezárult";
 inline constexpr const char* kNoAnswerWithin = "nem válaszolt ennyi másodpercen belül: ";
+inline constexpr const char* kNameServerSilent =
+    "a névszerver nem adta meg a gép címét ennyi másodpercen belül: ";
+inline constexpr const char* kNameServerSilentWhatNow =
+    "; a szervert IP-címével megadva nem kell rá várni";
+inline constexpr const char* kNameUnknown = "a gép neve nem található: ";
 inline constexpr const char* kBadServerUri =
     "a gyári szerver címe nem postgresql://FELHASZNÁLÓ@GÉP:PORT/ADATBÁZIS alakú: ";
 
