@@ -54,7 +54,10 @@ OperatorDesk::OperatorDesk(Scheduler& scheduler, Clock clock, int input, std::FI
   if (input_ < 0 && closedWhy_.empty()) closedWhy_ = texts::kAskInputClosed;
 }
 
-OperatorDesk::~OperatorDesk() { scheduler_.Cancel(std::exchange(poll_, 0)); }
+OperatorDesk::~OperatorDesk() {
+  scheduler_.Cancel(std::exchange(poll_, 0));
+  if (shown_) EndShown();
+}
 
 OperatorQuestions::Id OperatorDesk::Ask(OperatorQuestion question,
                                         std::function<void(OperatorReply)> done) {
@@ -71,7 +74,9 @@ void OperatorDesk::Withdraw(Id id) {
     const bool front = it == waiting_.begin();
     waiting_.erase(it);
     if (front && shown_) {
-      shown_ = false;
+      // Whatever comes next starts on a line of its own, not after the prompt.
+      Say("\n");
+      EndShown();
       PollSoon(0);
     }
     return;
@@ -88,6 +93,7 @@ bool OperatorDesk::ShowFront() {
   }
   shown_ = true;
   deadline_ = clock_() + waiting_.front().question.timeoutMs;
+  if (terminal_ != nullptr) terminal_->QuestionShown([this] { Prompt(); });
   Prompt();
   return true;
 }
@@ -179,7 +185,7 @@ bool OperatorDesk::ReadSome() {
 void OperatorDesk::Reply(OperatorReply reply) {
   Waiting answered = std::move(waiting_.front());
   waiting_.pop_front();
-  shown_ = false;
+  EndShown();
   // Told from the loop, after the next question has been shown: the run
   // that hears it may ask again, and its question goes behind those waiting.
   scheduler_.Post([done = std::move(answered.done), reply = std::move(reply)]() mutable {
@@ -193,7 +199,7 @@ void OperatorDesk::EndAll() {
     const bool ended = closedWhy_ == texts::kAskInputClosed;
     Say(std::string("\n") + (ended ? std::string(texts::kAskInputClosedSaid) : closedWhy_) + "\n");
   }
-  shown_ = false;
+  if (shown_) EndShown();
   scheduler_.Cancel(std::exchange(poll_, 0));
   while (!waiting_.empty()) {
     Waiting ended = std::move(waiting_.front());
@@ -202,6 +208,11 @@ void OperatorDesk::EndAll() {
       done(OperatorReply{std::nullopt, "", why});
     });
   }
+}
+
+void OperatorDesk::EndShown() {
+  shown_ = false;
+  if (terminal_ != nullptr) terminal_->QuestionEnded();
 }
 
 void OperatorDesk::Say(const std::string& text) {
