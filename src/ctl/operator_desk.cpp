@@ -1,6 +1,7 @@
 #include "ctl/operator_desk.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,7 +57,7 @@ OperatorDesk::OperatorDesk(Scheduler& scheduler, Clock clock, int input, std::FI
 
 OperatorDesk::~OperatorDesk() {
   scheduler_.Cancel(std::exchange(poll_, 0));
-  if (shown_) EndShown();
+  if (shown_) LeavePrompt();
 }
 
 OperatorQuestions::Id OperatorDesk::Ask(OperatorQuestion question,
@@ -74,9 +75,7 @@ void OperatorDesk::Withdraw(Id id) {
     const bool front = it == waiting_.begin();
     waiting_.erase(it);
     if (front && shown_) {
-      // Whatever comes next starts on a line of its own, not after the prompt.
-      Say("\n");
-      EndShown();
+      LeavePrompt();
       PollSoon(0);
     }
     return;
@@ -133,17 +132,17 @@ void OperatorDesk::Poll() {
     }
     const OperatorQuestion& q = waiting_.front().question;
     if (line->tooLong) {
-      Say(std::string("\n") + texts::kAskTooLong);
+      Say(TypedLineEnd() + texts::kAskTooLong);
       Prompt();
       continue;
     }
     auto parsed = ParseOperatorAnswer(q.kind, line->text, q.unit);
     if (auto* hint = std::get_if<std::string>(&parsed)) {
-      Say(std::string("\n") + texts::kAskUnreadable + Quoted(line->text) + "; " + *hint + "\n");
+      Say(TypedLineEnd() + texts::kAskUnreadable + Quoted(line->text) + "; " + *hint + "\n");
       Prompt();
       continue;
     }
-    Say("\n");
+    Say(TypedLineEnd());
     // Any bytes may have been typed: a record gets valid UTF-8 without
     // control characters.
     Reply(OperatorReply{std::get<OperatorAnswer>(parsed), BlankControls(line->text, false), ""});
@@ -213,6 +212,19 @@ void OperatorDesk::EndAll() {
 void OperatorDesk::EndShown() {
   shown_ = false;
   if (terminal_ != nullptr) terminal_->QuestionEnded();
+}
+
+void OperatorDesk::LeavePrompt() {
+  // Whatever comes next starts on a line of its own, not after the prompt.
+  Say("\n");
+  EndShown();
+}
+
+std::string OperatorDesk::TypedLineEnd() const {
+  termios mode{};
+  const bool echoed =
+      ::isatty(input_) == 1 && ::tcgetattr(input_, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+  return echoed ? "" : "\n";
 }
 
 void OperatorDesk::Say(const std::string& text) {

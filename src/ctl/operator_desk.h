@@ -55,6 +55,11 @@ class OperatorDesk : public OperatorQuestions {
   void Prompt();
   // The shown question ends: what waited for it may be written.
   void EndShown();
+  // The shown question ends unanswered, its prompt's line left open.
+  void LeavePrompt();
+  // The line end after a typed line, which a terminal that echoes has
+  // already written.
+  std::string TypedLineEnd() const;
   void Poll();
   void PollSoon(std::int64_t ms);
   // Reads what the input holds now; false when nothing more came.
