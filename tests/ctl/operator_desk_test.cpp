@@ -239,6 +239,45 @@ INSTANTIATE_TEST_SUITE_P(Desk, HeldByAQuestion,
                                            Ending{"DeskGone", Ends::DeskGone, false}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// One yes/no question on a desk of its own reading `input`: what the desk
+// said and how the question ended.
+class LoneDesk {
+ public:
+  explicit LoneDesk(int input, std::string inputFailure = "")
+      : prompts_(::open_memstream(&text_, &size_)) {
+    desk_.emplace(
+        loop_, [this] { return loop_.Now(); }, input, prompts_, std::move(inputFailure));
+    OperatorQuestion q;
+    q.text = "A?";
+    q.kind = AnswerKind::YesNo;
+    q.timeoutMs = 60000;
+    desk_->Ask(q, [this](OperatorReply r) { replies.push_back(std::move(r)); });
+  }
+  ~LoneDesk() {
+    desk_.reset();
+    std::fclose(prompts_);
+    std::free(text_);
+  }
+  LoneDesk(const LoneDesk&) = delete;
+  LoneDesk& operator=(const LoneDesk&) = delete;
+
+  void Advance(std::int64_t ms) { loop_.Advance(ms); }
+  void End() { desk_.reset(); }
+  std::string Said() {
+    std::fflush(prompts_);
+    return std::string(text_, size_);
+  }
+
+  std::vector<OperatorReply> replies;
+
+ private:
+  headless::HeadlessLoop loop_;
+  char* text_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* prompts_;
+  std::optional<OperatorDesk> desk_;
+};
+
 // A desk answered through a pseudo-terminal whose echo is on or off.
 TEST(DeskOnATerminal, ATypedLinesEndIsTheDesksOnlyWhenTheInputDoesNotEchoIt) {
   for (const bool echo : {true, false}) {
@@ -253,35 +292,24 @@ TEST(DeskOnATerminal, ATypedLinesEndIsTheDesksOnlyWhenTheInputDoesNotEchoIt) {
       mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     }
     ASSERT_EQ(::tcsetattr(slave, TCSANOW, &mode), 0);
-    headless::HeadlessLoop loop;
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* prompts = ::open_memstream(&text, &size);
-    std::vector<std::string> heard;
+    std::string all;
+    std::vector<std::string> typed;
     {
-      OperatorDesk desk(
-          loop, [&] { return loop.Now(); }, slave, prompts);
-      OperatorQuestion q;
-      q.text = "A?";
-      q.kind = AnswerKind::YesNo;
-      q.timeoutMs = 60000;
-      desk.Ask(q, [&](OperatorReply r) { heard.push_back(r.typed); });
-      loop.Advance(100);
-      for (const std::string typed : {"talán\n", "igen\n"}) {
-        ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+      LoneDesk desk(slave);
+      desk.Advance(100);
+      for (const std::string keys : {"talán\n", "igen\n"}) {
+        ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
         // The line reaches the slave's reader through the kernel's own queue.
         pollfd ready{slave, POLLIN, 0};
         ASSERT_EQ(::poll(&ready, 1, 5000), 1);
-        loop.Advance(100);
+        desk.Advance(100);
       }
+      all = desk.Said();
+      for (const OperatorReply& reply : desk.replies) typed.push_back(reply.typed);
     }
-    std::fflush(prompts);
-    const std::string all(text, size);
-    std::fclose(prompts);
-    std::free(text);
     ::close(slave);
     ::close(master);
-    EXPECT_EQ(heard, std::vector<std::string>{"igen"});
+    EXPECT_EQ(typed, std::vector<std::string>{"igen"});
     const std::string end = echo ? "" : "\n";
     EXPECT_NE(all.find("s): " + end + "Nem értelmezhető válasz"), std::string::npos)
         << echo << " " << all;
@@ -290,24 +318,12 @@ TEST(DeskOnATerminal, ATypedLinesEndIsTheDesksOnlyWhenTheInputDoesNotEchoIt) {
 }
 
 TEST(DeskWithoutInput, EveryQuestionEndsAtOnceSayingWhy) {
-  headless::HeadlessLoop loop;
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* prompts = ::open_memstream(&text, &size);
-  std::vector<std::string> heard;
-  {
-    OperatorDesk desk(
-        loop, [&] { return loop.Now(); }, -1, prompts, "nincs terminál");
-    OperatorQuestion q;
-    q.text = "A?";
-    q.timeoutMs = 60000;
-    desk.Ask(q, [&](OperatorReply r) { heard.push_back(r.failure); });
-    loop.Advance(1);
-  }
-  std::fclose(prompts);
-  EXPECT_EQ(heard, std::vector<std::string>{"nincs terminál"});
-  EXPECT_NE(std::string(text, size).find("nincs terminál"), std::string::npos);
-  std::free(text);
+  LoneDesk desk(-1, "nincs terminál");
+  desk.Advance(1);
+  desk.End();
+  ASSERT_EQ(desk.replies.size(), 1u);
+  EXPECT_EQ(desk.replies[0].failure, "nincs terminál");
+  EXPECT_NE(desk.Said().find("nincs terminál"), std::string::npos);
 }
 
 }  // namespace
