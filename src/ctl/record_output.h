@@ -19,8 +19,6 @@ class RecordOutput {
   // terminal too; it outlives this.
   RecordOutput(std::FILE* out, std::FILE* err, RecordForm form, bool progress,
                SharedTerminal* terminal = nullptr);
-  RecordOutput(const RecordOutput&) = delete;
-  RecordOutput& operator=(const RecordOutput&) = delete;
 
   void Write(const Record& record);
   // done of total devices or passes finished; redrawn at most every 200 ms.

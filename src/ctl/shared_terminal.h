@@ -22,6 +22,7 @@ class SharedTerminal {
   // out: where the text goes, never closed here; shared: whether out is
   // the terminal the questions are shown on.
   SharedTerminal(std::FILE* out, bool shared, std::size_t heldBytes = kHeldBytes);
+  ~SharedTerminal() = default;
   SharedTerminal(const SharedTerminal&) = delete;
   SharedTerminal& operator=(const SharedTerminal&) = delete;
 
