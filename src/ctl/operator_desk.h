@@ -55,7 +55,8 @@ class OperatorDesk : public OperatorQuestions {
   void Prompt();
   // The shown question ends: what waited for it may be written.
   void EndShown();
-  // The shown question ends unanswered, its prompt's line left open.
+  // The shown question ends unanswered; its prompt's line, still open, is
+  // ended first.
   void LeavePrompt();
   // The line end after a typed line, which a terminal that echoes has
   // already written.
