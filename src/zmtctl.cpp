@@ -36,6 +36,7 @@
 #include "ctl/qt/signal_watch.h"
 #include "ctl/record_output.h"
 #include "ctl/serial_ports_list.h"
+#include "ctl/shared_terminal.h"
 #include "ctl/stderr_presenter.h"
 #include "ctl/summary_table.h"
 #include "event/error_reporter.h"
@@ -216,17 +217,21 @@ int main(int argc, char** argv) {
     clock.start();
     const auto now = [&clock] { return static_cast<std::int64_t>(clock.elapsed()); };
 
+    // The records and the prompts may share one terminal.
+    zmt::ctl::SharedTerminal terminal(
+        stdout, zmt::ctl::SharedTerminal::SameTerminal(STDOUT_FILENO, STDERR_FILENO));
     // Only a plan that asks reads the operator's input.
     std::optional<zmt::ctl::OperatorDesk> desk;
     if (AsksTheOperator(setup.plan)) {
       const auto [input, failure] = AnswerInput(options);
       desk.emplace(scheduler, now, input, stderr, failure);
+      desk->HoldWhileAsking(terminal);
       setup.plan.questions = &*desk;
     }
 
     const bool longRun = setup.devices.size() > 1;
     bool benchStarted = true;
-    zmt::ctl::RecordOutput output(stdout, stderr, options.form, longRun);
+    zmt::ctl::RecordOutput output(stdout, stderr, options.form, longRun, &terminal);
     zmt::ctl::BenchRun bench(
         setup.devices, setup.plan, jobs, scheduler, now,
         zmt::ctl::QtPortMaker(guard, setup.plan.reconnect),

@@ -1,6 +1,7 @@
 #include "ctl/operator_desk.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,7 +55,10 @@ OperatorDesk::OperatorDesk(Scheduler& scheduler, Clock clock, int input, std::FI
   if (input_ < 0 && closedWhy_.empty()) closedWhy_ = texts::kAskInputClosed;
 }
 
-OperatorDesk::~OperatorDesk() { scheduler_.Cancel(std::exchange(poll_, 0)); }
+OperatorDesk::~OperatorDesk() {
+  scheduler_.Cancel(std::exchange(poll_, 0));
+  if (shown_) LeavePrompt();
+}
 
 OperatorQuestions::Id OperatorDesk::Ask(OperatorQuestion question,
                                         std::function<void(OperatorReply)> done) {
@@ -71,7 +75,7 @@ void OperatorDesk::Withdraw(Id id) {
     const bool front = it == waiting_.begin();
     waiting_.erase(it);
     if (front && shown_) {
-      shown_ = false;
+      LeavePrompt();
       PollSoon(0);
     }
     return;
@@ -88,6 +92,7 @@ bool OperatorDesk::ShowFront() {
   }
   shown_ = true;
   deadline_ = clock_() + waiting_.front().question.timeoutMs;
+  if (terminal_ != nullptr) terminal_->QuestionShown([this] { Prompt(); });
   Prompt();
   return true;
 }
@@ -127,17 +132,17 @@ void OperatorDesk::Poll() {
     }
     const OperatorQuestion& q = waiting_.front().question;
     if (line->tooLong) {
-      Say(std::string("\n") + texts::kAskTooLong);
+      Say(TypedLineEnd() + texts::kAskTooLong);
       Prompt();
       continue;
     }
     auto parsed = ParseOperatorAnswer(q.kind, line->text, q.unit);
     if (auto* hint = std::get_if<std::string>(&parsed)) {
-      Say(std::string("\n") + texts::kAskUnreadable + Quoted(line->text) + "; " + *hint + "\n");
+      Say(TypedLineEnd() + texts::kAskUnreadable + Quoted(line->text) + "; " + *hint + "\n");
       Prompt();
       continue;
     }
-    Say("\n");
+    Say(TypedLineEnd());
     // Any bytes may have been typed: a record gets valid UTF-8 without
     // control characters.
     Reply(OperatorReply{std::get<OperatorAnswer>(parsed), BlankControls(line->text, false), ""});
@@ -179,7 +184,7 @@ bool OperatorDesk::ReadSome() {
 void OperatorDesk::Reply(OperatorReply reply) {
   Waiting answered = std::move(waiting_.front());
   waiting_.pop_front();
-  shown_ = false;
+  EndShown();
   // Told from the loop, after the next question has been shown: the run
   // that hears it may ask again, and its question goes behind those waiting.
   scheduler_.Post([done = std::move(answered.done), reply = std::move(reply)]() mutable {
@@ -193,7 +198,7 @@ void OperatorDesk::EndAll() {
     const bool ended = closedWhy_ == texts::kAskInputClosed;
     Say(std::string("\n") + (ended ? std::string(texts::kAskInputClosedSaid) : closedWhy_) + "\n");
   }
-  shown_ = false;
+  if (shown_) EndShown();
   scheduler_.Cancel(std::exchange(poll_, 0));
   while (!waiting_.empty()) {
     Waiting ended = std::move(waiting_.front());
@@ -202,6 +207,24 @@ void OperatorDesk::EndAll() {
       done(OperatorReply{std::nullopt, "", why});
     });
   }
+}
+
+void OperatorDesk::EndShown() {
+  shown_ = false;
+  if (terminal_ != nullptr) terminal_->QuestionEnded();
+}
+
+void OperatorDesk::LeavePrompt() {
+  // Whatever comes next starts on a line of its own, not after the prompt.
+  Say("\n");
+  EndShown();
+}
+
+std::string OperatorDesk::TypedLineEnd() const {
+  termios mode{};
+  const bool echoed =
+      ::isatty(input_) == 1 && ::tcgetattr(input_, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+  return echoed ? "" : "\n";
 }
 
 void OperatorDesk::Say(const std::string& text) {

@@ -6,7 +6,8 @@
 // the descriptor is polled through the scheduler while a question is shown
 // and left alone otherwise. A question's timeout counts from when it is
 // shown. Once the input has ended, every waiting and later question ends
-// without an answer at once.
+// without an answer at once. When standard output shares the prompts'
+// terminal, what goes there waits while a question is shown.
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "ctl/shared_terminal.h"
 #include "event/scheduler.h"
 #include "run/operator_answer.h"
 #include "run/operator_questions.h"
@@ -31,6 +33,10 @@ class OperatorDesk : public OperatorQuestions {
   OperatorDesk(const OperatorDesk&) = delete;
   OperatorDesk& operator=(const OperatorDesk&) = delete;
 
+  // Questions hold what goes to this terminal while shown; it outlives
+  // the desk.
+  void HoldWhileAsking(SharedTerminal& terminal) { terminal_ = &terminal; }
+
   Id Ask(OperatorQuestion question, std::function<void(OperatorReply)> done) override;
   void Withdraw(Id id) override;
 
@@ -47,6 +53,14 @@ class OperatorDesk : public OperatorQuestions {
   // Shows the first waiting question; false when there is none to show.
   bool ShowFront();
   void Prompt();
+  // The shown question ends: what waited for it may be written.
+  void EndShown();
+  // The shown question ends unanswered; its prompt's line, still open, is
+  // ended first.
+  void LeavePrompt();
+  // The line end after a typed line, which a terminal that echoes has
+  // already written.
+  std::string TypedLineEnd() const;
   void Poll();
   void PollSoon(std::int64_t ms);
   // Reads what the input holds now; false when nothing more came.
@@ -59,6 +73,7 @@ class OperatorDesk : public OperatorQuestions {
   Clock clock_;
   int input_;
   std::FILE* prompts_;
+  SharedTerminal* terminal_ = nullptr;
   std::string closedWhy_;  // the input has ended: why, for each question
   bool closedSaid_ = false;
   std::deque<Waiting> waiting_;  // the front one is shown

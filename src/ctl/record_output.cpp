@@ -9,8 +9,13 @@
 
 namespace zmt::ctl {
 
-RecordOutput::RecordOutput(std::FILE* out, std::FILE* err, RecordForm form, bool progress)
-    : out_(out), err_(err), form_(form), progress_(progress && isatty(fileno(err)) == 1) {}
+RecordOutput::RecordOutput(std::FILE* out, std::FILE* err, RecordForm form, bool progress,
+                           SharedTerminal* terminal)
+    : own_(out, false),
+      terminal_(terminal != nullptr ? terminal : &own_),
+      err_(err),
+      form_(form),
+      progress_(progress && isatty(fileno(err)) == 1) {}
 
 void RecordOutput::Write(const Record& record) {
   const RecordTime now = std::chrono::system_clock::now();
@@ -37,10 +42,7 @@ void RecordOutput::WriteLine(const std::string& line) {
   ClearProgress();
   // Each record is whole on the stream at once, so whoever reads it live (a
   // pipe, a log follower) never sees half a line.
-  if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() ||
-      std::fputc('\n', out_) == EOF || std::fflush(out_) != 0) {
-    failed_ = true;
-  }
+  terminal_->Write(line + "\n");
   DrawProgress();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ctl/ctl_options.h"
+#include "ctl/shared_terminal.h"
 #include "record/record.h"
 
 namespace zmt::ctl {
@@ -14,7 +15,10 @@ namespace zmt::ctl {
 class RecordOutput {
  public:
   // progress: whether a progress line is wanted at all (a long run).
-  RecordOutput(std::FILE* out, std::FILE* err, RecordForm form, bool progress);
+  // terminal: what out is written through when it may be the operator's
+  // terminal too; it outlives this.
+  RecordOutput(std::FILE* out, std::FILE* err, RecordForm form, bool progress,
+               SharedTerminal* terminal = nullptr);
 
   void Write(const Record& record);
   // done of total devices or passes finished; redrawn at most every 200 ms.
@@ -25,18 +29,18 @@ class RecordOutput {
   void WriteLine(const std::string& line);
 
   // Whether every write reached the stream.
-  bool Failed() const { return failed_; }
+  bool Failed() const { return terminal_->Failed(); }
 
  private:
   void ClearProgress();
   void DrawProgress();
 
-  std::FILE* out_;
+  SharedTerminal own_;  // out alone, when no terminal is shared
+  SharedTerminal* terminal_;
   std::FILE* err_;
   RecordForm form_;
   bool progress_;
   bool headerWritten_ = false;
-  bool failed_ = false;
   std::string progressText_;
   bool progressShown_ = false;
   std::int64_t lastDraw_ = -1000000;

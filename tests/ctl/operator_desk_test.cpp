@@ -1,10 +1,15 @@
 // The operator's desk on a real pipe and the virtual clock: one question
 // at a time, each naming its device; answers that do not read are asked
 // again; a timeout counts from when the question is shown; the input's end
-// ends every question at once.
+// ends every question at once. What goes to a terminal the prompts share
+// waits while a question is shown; the line end after a typed answer is
+// the desk's only where the input does not echo it.
 #include "ctl/operator_desk.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,10 +72,20 @@ class Desk : public ::testing::Test {
     return n;
   }
 
+  // Standard output on the prompts' own stream, as one terminal shows both.
+  SharedTerminal& Terminal() {
+    if (!terminal_) {
+      terminal_.emplace(prompts_, true);
+      desk_->HoldWhileAsking(*terminal_);
+    }
+    return *terminal_;
+  }
+
   headless::HeadlessLoop loop_;
   std::vector<std::string> heard;
   std::vector<std::int64_t> replyTimes;
   std::optional<OperatorDesk> desk_;
+  std::optional<SharedTerminal> terminal_;
 
  private:
   int ends_[2] = {-1, -1};
@@ -165,25 +180,150 @@ TEST_F(Desk, AWithdrawnQuestionGivesWayToTheNext) {
   EXPECT_EQ(heard, std::vector<std::string>{"answer nem"});
 }
 
-TEST(DeskWithoutInput, EveryQuestionEndsAtOnceSayingWhy) {
-  headless::HeadlessLoop loop;
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* prompts = ::open_memstream(&text, &size);
-  std::vector<std::string> heard;
-  {
-    OperatorDesk desk(
-        loop, [&] { return loop.Now(); }, -1, prompts, "nincs terminál");
+// Each way a shown question ends.
+enum class Ends { Answered, TimedOut, Withdrawn, InputClosed, DeskGone };
+
+struct Ending {
+  const char* name;
+  Ends how;
+  bool nextShown;
+};
+
+void PrintTo(const Ending& row, std::ostream* os) { *os << row.name; }
+
+class HeldByAQuestion : public Desk, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(HeldByAQuestion, WhatWaitedComesOutOnALineOfItsOwnWhenTheQuestionEnds) {
+  Terminal();
+  const auto first = Ask(Question("egyes", "A?", AnswerKind::YesNo, 10000));
+  Ask(Question("kettes", "B?", AnswerKind::YesNo));
+  loop_.Advance(100);
+  Terminal().Write("rekord 1\n");
+  Terminal().Write("rekord 2\n");
+  loop_.Advance(100);
+  EXPECT_EQ(Count("rekord"), 0u) << "the prompt stays the last thing shown";
+  switch (GetParam().how) {
+    case Ends::Answered:
+      Type("igen\n");
+      break;
+    case Ends::TimedOut:
+      break;
+    case Ends::Withdrawn:
+      desk_->Withdraw(first);
+      break;
+    case Ends::InputClosed:
+      CloseInput();
+      break;
+    case Ends::DeskGone:
+      desk_.reset();
+      break;
+  }
+  loop_.Advance(10000);
+  const std::string all = Prompts();
+  const auto at = all.find("rekord 1\nrekord 2\n");
+  ASSERT_NE(at, std::string::npos) << all;
+  EXPECT_LT(all.find("A?"), at);
+  EXPECT_EQ(all[at - 1], '\n') << all;
+  const auto next = all.find("B?");
+  ASSERT_EQ(next != std::string::npos, GetParam().nextShown) << all;
+  if (GetParam().nextShown) {
+    EXPECT_GT(next, at) << "what waited comes before the next prompt";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desk, HeldByAQuestion,
+                         ::testing::Values(Ending{"Answered", Ends::Answered, true},
+                                           Ending{"TimedOut", Ends::TimedOut, true},
+                                           Ending{"Withdrawn", Ends::Withdrawn, true},
+                                           Ending{"InputClosed", Ends::InputClosed, false},
+                                           Ending{"DeskGone", Ends::DeskGone, false}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// One yes/no question on a desk of its own reading `input`: what the desk
+// said and how the question ended.
+class LoneDesk {
+ public:
+  explicit LoneDesk(int input, std::string inputFailure = "")
+      : prompts_(::open_memstream(&text_, &size_)) {
+    desk_.emplace(
+        loop_, [this] { return loop_.Now(); }, input, prompts_, std::move(inputFailure));
     OperatorQuestion q;
     q.text = "A?";
+    q.kind = AnswerKind::YesNo;
     q.timeoutMs = 60000;
-    desk.Ask(q, [&](OperatorReply r) { heard.push_back(r.failure); });
-    loop.Advance(1);
+    desk_->Ask(q, [this](OperatorReply r) { replies.push_back(std::move(r)); });
   }
-  std::fclose(prompts);
-  EXPECT_EQ(heard, std::vector<std::string>{"nincs terminál"});
-  EXPECT_NE(std::string(text, size).find("nincs terminál"), std::string::npos);
-  std::free(text);
+  ~LoneDesk() {
+    desk_.reset();
+    std::fclose(prompts_);
+    std::free(text_);
+  }
+  LoneDesk(const LoneDesk&) = delete;
+  LoneDesk& operator=(const LoneDesk&) = delete;
+
+  void Advance(std::int64_t ms) { loop_.Advance(ms); }
+  void End() { desk_.reset(); }
+  std::string Said() {
+    std::fflush(prompts_);
+    return std::string(text_, size_);
+  }
+
+  std::vector<OperatorReply> replies;
+
+ private:
+  headless::HeadlessLoop loop_;
+  char* text_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* prompts_;
+  std::optional<OperatorDesk> desk_;
+};
+
+// A desk answered through a pseudo-terminal whose echo is on or off.
+TEST(DeskOnATerminal, ATypedLinesEndIsTheDesksOnlyWhenTheInputDoesNotEchoIt) {
+  for (const bool echo : {true, false}) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios mode{};
+    ASSERT_EQ(::tcgetattr(slave, &mode), 0);
+    if (echo) {
+      mode.c_lflag |= ECHO;
+    } else {
+      mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    }
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &mode), 0);
+    std::string all;
+    std::vector<std::string> typed;
+    {
+      LoneDesk desk(slave);
+      desk.Advance(100);
+      for (const std::string keys : {"talán\n", "igen\n"}) {
+        ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        // The line reaches the slave's reader through the kernel's own queue.
+        pollfd ready{slave, POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+        desk.Advance(100);
+      }
+      all = desk.Said();
+      for (const OperatorReply& reply : desk.replies) typed.push_back(reply.typed);
+    }
+    ::close(slave);
+    ::close(master);
+    EXPECT_EQ(typed, std::vector<std::string>{"igen"});
+    const std::string end = echo ? "" : "\n";
+    EXPECT_NE(all.find("s): " + end + "Nem értelmezhető válasz"), std::string::npos)
+        << echo << " " << all;
+    EXPECT_TRUE(all.ends_with("s): " + end)) << echo << " " << all;
+  }
+}
+
+TEST(DeskWithoutInput, EveryQuestionEndsAtOnceSayingWhy) {
+  LoneDesk desk(-1, "nincs terminál");
+  desk.Advance(1);
+  desk.End();
+  ASSERT_EQ(desk.replies.size(), 1u);
+  EXPECT_EQ(desk.replies[0].failure, "nincs terminál");
+  EXPECT_NE(desk.Said().find("nincs terminál"), std::string::npos);
 }
 
 }  // namespace
