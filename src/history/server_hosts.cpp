@@ -182,6 +182,7 @@ std::variant<std::optional<ServerHostKeys>, std::string> LookUpServerHosts(
   try {
     std::thread([lookup, names = hosts.lookUp] {
       std::vector<NameAddresses> found;
+      found.reserve(names.size());
       for (const std::string& name : names) found.push_back(AddressesOf(name));
       const std::lock_guard lock(lookup->mutex);
       lookup->found = std::move(found);

@@ -3,11 +3,7 @@
 // /etc/resolv.conf names 127.0.0.53 with a 3 s timeout, on which this
 // program listens and stays silent. Left to libpq, the lookup would take
 // the resolver's 3 s whatever the connect's bound, and hear no stop.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -16,31 +12,13 @@
 #include "history/server_connection.h"
 #include "history/server_texts.h"
 #include "support/mute_listener.h"
+#include "support/silent_name_server.h"
 
 namespace zmt::history {
 namespace {
 
 using test_support::MuteListener;
-
-class SilentNameServer {
- public:
-  SilentNameServer() {
-    socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(53);
-    ::inet_pton(AF_INET, "127.0.0.53", &address.sin_addr);
-    bound_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~SilentNameServer() { ::close(socket_); }
-  SilentNameServer(const SilentNameServer&) = delete;
-  SilentNameServer& operator=(const SilentNameServer&) = delete;
-  bool Bound() const { return bound_; }
-
- private:
-  int socket_ = -1;
-  bool bound_ = false;
-};
+using test_support::SilentNameServer;
 
 std::string FailureOf(const std::string& uri, const ServerLimits& limits) {
   auto opened = ServerConnection::Open(uri, limits);

@@ -7,12 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QUdpSocket>
 
 #include "core/texts.h"
 #include "support/console_under_test.h"
 #include "support/modal_closer.h"
 #include "support/pty_pair.h"
+#include "support/silent_name_server.h"
 #include "support/telnet_peer.h"
 
 namespace zmt {
@@ -22,14 +22,12 @@ using test_support::Find;
 class NameLookupTest : public QObject, test_support::StartedConsole {
   Q_OBJECT
 
-  QUdpSocket silentNameServer;
+  test_support::SilentNameServer silentNameServer;
   bool Ticked(const char* box) { return Find<QCheckBox>(w(), box)->isChecked(); }
   bool Enabled(const char* control) { return Find<QWidget>(w(), control)->isEnabled(); }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(silentNameServer.bind(QHostAddress(QStringLiteral("127.0.0.53")), 53));
-  }
+  void initTestCase() { QVERIFY2(silentNameServer.Bound(), "127.0.0.53:53 is taken"); }
   void cleanup() { Stop(); }
 
   // The tick returns at once, the window goes on, and once the lookup gives
