@@ -19,7 +19,7 @@ inline constexpr const char* kNameServerSilent =
     "a névszerver nem adta meg a gép címét ennyi másodpercen belül: ";
 inline constexpr const char* kNameServerSilentWhatNow =
     "; a szervert IP-címével megadva nem kell rá várni";
-inline constexpr const char* kNameUnknown = "a gép neve nem található: ";
+inline constexpr const char* kNameUnknown = "a gép neve nem oldható fel: ";
 inline constexpr const char* kBadServerUri =
     "a gyári szerver címe nem postgresql://FELHASZNÁLÓ@GÉP:PORT/ADATBÁZIS alakú: ";
 
