@@ -35,22 +35,14 @@ std::string ReasonLine(const char* message) {
 // The server as the operator would find it: host (or socket folder), port
 // and database; never the password the URI may hold.
 std::string ServerPlace(const std::string& uri) {
-  char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
-  PQfreemem(error);
-  if (options == nullptr) return "?";
-  std::string host, port, database;
-  for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
-    if (o->val == nullptr) continue;
-    const std::string_view key = o->keyword;
-    if (key == "host" || (key == "hostaddr" && host.empty())) host = o->val;
-    if (key == "port") port = o->val;
-    if (key == "dbname") database = o->val;
-  }
-  PQconninfoFree(options);
-  return BlankControls(
-      (host.empty() ? "localhost" : host) + ":" + (port.empty() ? "5432" : port) + "/" + database,
-      false);
+  const auto keys = ReadServerUriKeys(uri);
+  if (!keys) return "?";
+  const std::string host =
+      keys->host && !keys->host->empty() ? *keys->host : keys->hostaddr.value_or("");
+  const std::string port = keys->port.value_or("");
+  return BlankControls((host.empty() ? "localhost" : host) + ":" + (port.empty() ? "5432" : port) +
+                           "/" + keys->dbname.value_or(""),
+                       false);
 }
 
 // Until the connection's socket is ready for `events`; false at the

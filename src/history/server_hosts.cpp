@@ -93,35 +93,42 @@ struct Lookup {
 
 }  // namespace
 
-ServerHosts ServerHostsOf(const std::string& uri) {
-  ServerHosts result;
+std::optional<ServerUriKeys> ReadServerUriKeys(const std::string& uri) {
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
   PQfreemem(error);
-  if (options == nullptr) return result;
-  std::optional<std::string> host, hostaddr, port, service;
+  if (options == nullptr) return std::nullopt;
+  ServerUriKeys keys;
   for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
     if (o->val == nullptr) continue;
     const std::string_view key = o->keyword;
-    if (key == "host") host = o->val;
-    if (key == "hostaddr") hostaddr = o->val;
-    if (key == "port") port = o->val;
-    if (key == "service") service = o->val;
+    if (key == "host") keys.host = o->val;
+    if (key == "hostaddr") keys.hostaddr = o->val;
+    if (key == "port") keys.port = o->val;
+    if (key == "dbname") keys.dbname = o->val;
+    if (key == "service") keys.service = o->val;
   }
   PQconninfoFree(options);
+  return keys;
+}
+
+ServerHosts ServerHostsOf(const std::string& uri) {
+  ServerHosts result;
+  auto keys = ReadServerUriKeys(uri);
+  if (!keys) return result;
   const auto fromEnvironment = [](std::optional<std::string>& value, const char* name) {
     const char* set = std::getenv(name);
     if (!value && set != nullptr) value = set;
   };
   // A service file may name the host; libpq reads it, not this program.
-  fromEnvironment(service, "PGSERVICE");
-  if (!host && service) return result;
-  fromEnvironment(host, "PGHOST");
-  fromEnvironment(hostaddr, "PGHOSTADDR");
-  fromEnvironment(port, "PGPORT");
-  if (!host || (hostaddr && !hostaddr->empty())) return result;
-  result.hosts = CommaList(*host);
-  if (port) result.ports = CommaList(*port);
+  fromEnvironment(keys->service, "PGSERVICE");
+  if (!keys->host && keys->service) return result;
+  fromEnvironment(keys->host, "PGHOST");
+  fromEnvironment(keys->hostaddr, "PGHOSTADDR");
+  fromEnvironment(keys->port, "PGPORT");
+  if (!keys->host || (keys->hostaddr && !keys->hostaddr->empty())) return result;
+  result.hosts = CommaList(*keys->host);
+  if (keys->port) result.ports = CommaList(*keys->port);
   // Ports that do not pair with the hosts: libpq says so itself.
   if (result.ports.size() > 1 && result.ports.size() != result.hosts.size()) return result;
   std::unordered_set<std::string> named;

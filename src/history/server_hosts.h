@@ -15,6 +15,13 @@
 
 namespace zmt::history {
 
+// The keys of a server URI this program reads, as libpq parses it;
+// nothing for a URI libpq cannot read.
+struct ServerUriKeys {
+  std::optional<std::string> host, hostaddr, port, dbname, service;
+};
+std::optional<ServerUriKeys> ReadServerUriKeys(const std::string& uri);
+
 // libpq's `host`, `hostaddr` and `port`, each a comma list: one entry per
 // address, a name repeated once for each address it has.
 struct ServerHostKeys {
